@@ -1,0 +1,125 @@
+// The program-wide table of entry points through which the core and the modules reach each
+// other. The core fills it once at start-up; an empty slot means the module is absent, and every
+// caller skips it.
+#pragma once
+
+#include <cstdint>
+
+struct CoreData;
+namespace platform {
+class Window;
+}
+namespace gfx {
+class Device;
+class Texture;
+}  // namespace gfx
+namespace audio {
+class Device;
+}
+
+enum ModuleId : int {
+  kModuleDisplay,
+  kModuleDraw2d,
+  kModuleText,
+  kModuleImage,
+  kModuleSprites,
+  kModuleInput,
+  kModuleSystem,
+  kModuleSound,
+  kModuleMusic,
+  kModuleFiles,
+  kModuleFtp,
+  kModuleMemblock,
+  kModuleAnimation,
+  kModuleBitmap,
+  kModuleMultiplayer,
+  kModuleCamera,
+  kModuleLight,
+  kModuleMatrix,
+  kModuleObjects,
+  kModuleWorld,
+  kModuleMaths3d,
+  kModuleParticles,
+  kModuleCount
+};
+
+// The entry points every module may offer.
+struct ModuleSlots {
+  // The handle is the window (sound, music), the window system (input) or null. The display's
+  // constructor returns 1 on success; other results are ignored.
+  std::int32_t (*Constructor)(void* handle);
+  void (*Destructor)();
+  void (*SetErrorHandler)(std::int32_t* holder);
+  void (*PassCoreData)(CoreData* data);
+  void (*RefreshD3D)(std::int32_t mode);
+  void (*Update)();
+};
+
+struct DisplaySlots {
+  void (*PassCoreData)(CoreData* data, std::int32_t phase);
+  void (*OverrideHWND)(platform::Window* window);
+  void (*SetDisplayMode)(std::int32_t width, std::int32_t height, std::int32_t depth,
+                         std::int32_t windowed, std::int32_t vertexProcessing,
+                         std::int32_t lockable);
+  void (*BeginScene)();
+  void (*EndScene)();
+  void (*Present)();
+  void (*ClearDisplay)(std::int32_t red, std::int32_t green, std::int32_t blue);
+  gfx::Device* (*GetDisplayDevice)();
+};
+
+// Services of the image module for sprites, text and the other drawing modules.
+struct ImageSlots {
+  void (*SetColorKey)(std::int32_t red, std::int32_t green, std::int32_t blue);
+  std::int32_t (*LoadInternal)(const char* fileName, std::int32_t id);  // 1 on success
+  std::int32_t (*Exist)(std::int32_t id);
+  gfx::Texture* (*Texture)(std::int32_t id);
+  std::int32_t (*Width)(std::int32_t id);
+  std::int32_t (*Height)(std::int32_t id);
+  float (*UMax)(std::int32_t id);
+  float (*VMax)(std::int32_t id);
+};
+
+struct SpriteSlots {
+  void (*SaveBackdrop)();
+  void (*RestoreBackdrop)();
+  void (*RefreshImages)(std::int32_t imageId);  // an image changed or was deleted
+  void (*DrawImageNow)(std::int32_t imageId, std::int32_t x, std::int32_t y,
+                       std::int32_t transparent);
+};
+
+struct TextSlots {
+  void (*SetTextFont)(const char* name, std::int32_t charset);
+};
+
+struct SoundSlots {
+  audio::Device* (*Device)();  // the sound device the music module streams into
+};
+
+struct CameraSlots {
+  void (*SceneStart)(std::int32_t twoDimensionalSkipped);
+  std::int32_t (*NextCamera)();
+  std::int32_t (*SceneFinish)(std::int32_t flag);  // nonzero when the last camera is done
+};
+
+struct EntryTable {
+  ModuleSlots modules[kModuleCount];
+  DisplaySlots display;
+  ImageSlots image;
+  SpriteSlots sprites;
+  TextSlots text;
+  SoundSlots sound;
+  CameraSlots camera;
+  void (*worldPreFrame)();
+  void (*objectsPreFrame)();
+  void (*worldPostFrame)();
+  void (*objectsPostFrame)();
+  void (*drawSlots[12])();
+};
+
+// The table the whole program shares.
+EntryTable& Entries();
+
+// Fills the slots of the built-in modules. Defined by the program's module list, so tests can
+// link the core with modules of their own.
+void FillBuiltinModules(EntryTable& table);

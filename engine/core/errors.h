@@ -1,0 +1,62 @@
+// Runtime error reporting: one program-wide numeric code, plus "Runtime Error" message boxes
+// for conditions a module describes in words. Neither stops the program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace err {
+// Core
+constexpr std::int32_t kArrayIndex = 52, kArrayKindNotStorable = 54, kArrayMissing = 55,
+                       kArrayFileCreate = 104, kArrayFileOpen = 105;
+// Text
+constexpr std::int32_t kStringAlloc = 101;
+// Display, images, sound and others
+constexpr std::int32_t kNotAvailable = 116;
+// Display
+constexpr std::int32_t kDisplaySize = 1501, kDisplayDepth = 1502, kDisplayMode = 1503,
+                       kNo16BitMode = 1505, kNo32BitMode = 1507, kVertexProcessing = 1508,
+                       kLockableFlag = 1509, kNoDirect3D = 1510, kDeviceInvalidCall = 1511,
+                       kDeviceNotAvailable = 1512, kDeviceOutOfVideoMemory = 1513,
+                       kDepth24 = 1514;
+// Input
+constexpr std::int32_t kControlDevice = 4001, kNoForceFeedback = 4101, kForceMagnitude = 4102,
+                       kForceDuration = 4103, kForceAngle = 4104;
+// Sound
+constexpr std::int32_t kSoundSecondIdRange = 3000, kSoundIdRange = 3001, kSoundLoad = 3002,
+                       kSoundExists = 3003, kSoundMissing = 3004, kSoundVolume = 3005,
+                       kSoundSpeed = 3006, kSoundPan = 3007, kSoundNoRecording = 3008,
+                       kSoundClone = 3021;
+// Music
+constexpr std::int32_t kMusicIdRange = 3501, kMusicLoad = 3502, kMusicExists = 3503,
+                       kMusicMissing = 3504, kMusicSpeed = 3506, kCdTrackRange = 3508;
+// Sprites
+constexpr std::int32_t kSpriteAnimatedCreate = 300, kSpriteIdRange = 301, kSpriteMissing = 302,
+                       kSpriteBackSaveMode = 303, kSpriteTransparency = 304,
+                       kSpriteScale = 311, kSpriteSize = 312, kSpriteAlpha = 314,
+                       kSpriteColour = 315, kSpriteDelay = 316, kSpriteCorner = 317,
+                       kSpriteAcross = 318, kSpriteDown = 319, kSpriteImageIdRange = 320,
+                       kSpriteExists = 321, kSpriteImageOrFrameRange = 501;
+// Images
+constexpr std::int32_t kImageSave = 500, kImageIdRange = 501, kImageMissing = 502,
+                       kImageLoad = 506;
+}  // namespace err
+
+// Highest number of every numbered-object table.
+constexpr std::int32_t kMaxId = 22000000;
+
+// Points the engine's error sink at a holder (null: reports are dropped).
+void SetCoreErrorHolder(std::int32_t* holder);
+std::int32_t* CoreErrorHolder();
+
+// Stores the code in the holder, if there is one. Nothing else happens.
+void ReportError(std::int32_t code);
+
+// Shows a "Runtime Error" message box with the text, then returns normally.
+void ShowRuntimeError(const char* text);
+
+// Where message boxes go: the window system's message box once the window exists. Headless
+// runs and tests install a recorder.
+using MessageBoxSink = std::function<void(const std::string& text, const std::string& caption)>;
+void SetMessageBoxSink(MessageBoxSink sink);
