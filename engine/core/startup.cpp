@@ -91,7 +91,7 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
   platform::WindowSpec spec;
   spec.mode = mode;
   spec.title = title ? title : "Kelvo Application";
-  spec.className = std::string(title ? title : "") + "12345";
+  spec.className = spec.title + "12345";
   spec.width = d.displayWidth;
   spec.height = d.displayHeight;
   if (mode == 1) {
