@@ -218,11 +218,23 @@ class SdlWindowSystem final : public WindowSystem {
 
   bool initVideo() {
     if (videoReady_) return true;
+    if (videoFailed_) return false;  // the reason stays in lastError_
+    videoFailed_ = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       lastError_ = std::string("cannot open the display: ") + SDL_GetError();
       return false;
     }
+    // SDL falls back to drivers that show nothing; a desktop window there is no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      lastError_ = "cannot open the display: no X11 or Wayland display (DISPLAY is not set?)";
+      return false;
+    }
     videoReady_ = true;
+    videoFailed_ = false;
     return true;
   }
 
@@ -512,7 +524,7 @@ class SdlWindowSystem final : public WindowSystem {
     }
   }
 
-  bool eventsReady_ = false, videoReady_ = false;
+  bool eventsReady_ = false, videoReady_ = false, videoFailed_ = false;
   Uint32 wakeEvent_ = static_cast<Uint32>(-1);
   std::string lastError_;
   std::unique_ptr<SdlWindow> window_;

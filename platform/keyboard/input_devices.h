@@ -1,0 +1,51 @@
+// Keyboard and mouse devices read at the moment of the call: 256 key state bytes by scan code
+// and the mouse's relative motion and buttons. A device works only while the window is in the
+// foreground; when the window loses it the device is no longer acquired, every read fails
+// with NotAcquired and reads all-zero state until acquire succeeds again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class WindowSystem;
+}
+
+namespace keyboard {
+
+enum class ReadResult : std::uint8_t {
+  Ok,
+  NotAcquired,  // lost or never acquired: the window is (or was) not in the foreground
+};
+
+constexpr std::uint8_t kKeyDown = 0x80;  // top bit of a key or button byte while it is held
+
+struct MouseState {
+  std::int32_t x = 0, y = 0, z = 0;  // motion since the previous successful read; z: 120 a notch
+  std::uint8_t buttons[4] = {};      // left, right, middle, fourth
+};
+
+class InputDevices {
+ public:
+  virtual ~InputDevices() = default;
+  // Ok only while the window is in the foreground. Motion made while not acquired is dropped.
+  virtual ReadResult acquireKeyboard() = 0;
+  virtual ReadResult acquireMouse() = 0;
+  void acquire() {
+    acquireKeyboard();
+    acquireMouse();
+  }
+  virtual void unacquire() = 0;
+  // Every byte of `state` is written, 0 or kKeyDown; all 0 unless the result is Ok.
+  virtual ReadResult readKeyboard(std::uint8_t (&state)[256]) = 0;
+  // `out` is all zero unless the result is Ok.
+  virtual ReadResult readMouse(MouseState& out) = 0;
+};
+
+// The devices of the given window system: scripted input for the headless one, the real
+// keyboard and mouse through SDL otherwise. Null when there are none (the reason in *error).
+std::unique_ptr<InputDevices> openInputDevices(platform::WindowSystem& system,
+                                               std::string* error = nullptr);
+
+}  // namespace keyboard
