@@ -1,0 +1,228 @@
+// Keyboard and mouse queries. Every query reads the device at the moment it is called; there is
+// no per-frame polling.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/commands.h"
+#include "engine/core/core_data.h"
+#include "engine/core/core_services.h"
+#include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
+#include "engine/input/input_commands.h"
+#include "engine/input/input_module.h"
+#include "platform/keyboard/input_devices.h"
+#include "platform/window/window.h"
+
+namespace {
+
+struct InputState {
+  platform::WindowSystem* windows = nullptr;
+  std::unique_ptr<keyboard::InputDevices> devices;
+  std::uint8_t keys[256] = {};
+  keyboard::MouseState mouse;
+  std::int32_t wheelTotal = 0;
+  std::int32_t sumX = 0, sumY = 0, sumZ = 0;
+  CoreData* core = nullptr;
+  std::int32_t* errorHolder = nullptr;
+  char* lastEntry = nullptr;
+  char* lastTaken = nullptr;
+};
+
+InputState g_input;
+
+void ReadKeyboard() {
+  if (!g_input.devices) {
+    std::memset(g_input.keys, 0, sizeof g_input.keys);
+    return;
+  }
+  if (g_input.devices->readKeyboard(g_input.keys) != keyboard::ReadResult::Ok) {
+    // Lost (the window left the foreground): acquire again and report every key up this time.
+    g_input.devices->acquireKeyboard();
+    std::memset(g_input.keys, 0, sizeof g_input.keys);
+  }
+}
+
+bool Down(int scanCode) { return (g_input.keys[scanCode] & keyboard::kKeyDown) != 0; }
+
+int Key(int scanCode) {
+  ReadKeyboard();
+  return Down(scanCode) ? 1 : 0;
+}
+
+int EitherKey(int a, int b) {
+  ReadKeyboard();
+  return Down(a) || Down(b) ? 1 : 0;
+}
+
+void ReadMouse() {
+  if (!g_input.devices) return;
+  keyboard::MouseState m;
+  if (g_input.devices->readMouse(m) != keyboard::ReadResult::Ok) {
+    g_input.devices->acquireMouse();
+    if (g_input.devices->readMouse(m) != keyboard::ReadResult::Ok) {
+      g_input.mouse = keyboard::MouseState{};
+      return;
+    }
+  }
+  g_input.mouse = m;
+  g_input.sumX += m.x;
+  g_input.sumY += m.y;
+  g_input.sumZ += m.z;
+  g_input.wheelTotal += m.z;
+}
+
+int TakeSum(std::int32_t& sum) {
+  ReadMouse();
+  const int value = sum;
+  sum = 0;
+  return value;
+}
+
+void ReleaseDevices() {
+  if (g_input.devices) g_input.devices->unacquire();
+  g_input.devices.reset();
+}
+
+}  // namespace
+
+std::int32_t InputConstructor(void* windowSystem) {
+  std::memset(g_input.keys, 0, sizeof g_input.keys);
+  g_input.windows = static_cast<platform::WindowSystem*>(windowSystem);
+  if (!g_input.windows) ShowRuntimeError("Unable to create DirectInput interface");
+  return 1;
+}
+
+void InputDestructor() {
+  ReleaseDevices();
+  g_input.windows = nullptr;
+}
+
+void InputSetErrorHandler(std::int32_t* holder) { g_input.errorHolder = holder; }
+
+void InputPassCoreData(CoreData* data) {
+  g_input.core = data;
+  g_input.wheelTotal = 0;
+  ReleaseDevices();
+  if (!g_input.windows) return;
+  std::string reason;
+  g_input.devices = keyboard::openInputDevices(*g_input.windows, &reason);
+  if (!g_input.devices) {
+    ShowRuntimeError("Unable to access keyboard for input library");
+    return;
+  }
+  g_input.devices->acquire();
+}
+
+void InputUpdate() {}
+
+void InputFillSlots(EntryTable& t) {
+  ModuleSlots& m = t.modules[kModuleInput];
+  m.Constructor = InputConstructor;
+  m.Destructor = InputDestructor;
+  m.SetErrorHandler = InputSetErrorHandler;
+  m.PassCoreData = InputPassCoreData;
+  m.Update = InputUpdate;
+}
+
+// Scan codes of the keys the queries test.
+int UpKey() { return Key(0xC8); }
+int DownKey() { return Key(0xD0); }
+int LeftKey() { return Key(0xCB); }
+int RightKey() { return Key(0xCD); }
+int ControlKey() { return EitherKey(0x1D, 0x9D); }
+int ShiftKey() { return EitherKey(0x2A, 0x36); }
+int SpaceKey() { return Key(0x39); }
+int EscapeKey() { return Key(0x01); }
+int ReturnKey() { return Key(0x1C); }
+
+int KeyState(int scanCode) {
+  if (scanCode < 0 || scanCode > 255) return 0;
+  return Key(scanCode);
+}
+
+int ScanCode() {
+  ReadKeyboard();
+  for (int code = 0; code < 256; ++code)
+    if (g_input.keys[code] != 0) return code;
+  return 0;
+}
+
+int MouseX() {
+  ReadMouse();
+  return g_input.core ? g_input.core->mouseX : 0;
+}
+int MouseY() {
+  ReadMouse();
+  return g_input.core ? g_input.core->mouseY : 0;
+}
+int MouseZ() {
+  ReadMouse();
+  return g_input.wheelTotal;
+}
+int MouseClick() {
+  ReadMouse();
+  int mask = 0;
+  for (int b = 0; b < 4; ++b)
+    if (g_input.mouse.buttons[b] & keyboard::kKeyDown) mask |= 1 << b;
+  return mask;
+}
+int MouseMoveX() { return TakeSum(g_input.sumX); }
+int MouseMoveY() { return TakeSum(g_input.sumY); }
+int MouseMoveZ() { return TakeSum(g_input.sumZ); }
+
+void HideMouse() {
+  if (!g_input.core || g_input.core->cursorVisible != 1) return;
+  g_input.core->cursorVisible = 0;
+  if (g_input.windows) g_input.windows->showSystemCursor(false);
+}
+
+void ShowMouse() {
+  if (!g_input.core || g_input.core->cursorVisible != 0) return;
+  g_input.core->cursorVisible = 1;
+  if (g_input.windows) g_input.windows->showSystemCursor(true);
+}
+
+void PositionMouse(int x, int y) {
+  CoreData* d = g_input.core;
+  if (!d || !d->mainWindow || !g_input.windows) return;
+  int cw = 0, ch = 0;
+  d->mainWindow->clientSize(cw, ch);
+  if (cw <= 0 || ch <= 0 || d->displayWidth <= 0 || d->displayHeight <= 0) return;
+  // Display pixels to client pixels; computed in double and clamped so any argument is safe.
+  const auto toClient = [](int v, int display, int client) {
+    const double c = static_cast<double>(v) / (static_cast<double>(display) / client);
+    return static_cast<int>(std::max(-1e9, std::min(1e9, c)));
+  };
+  int cx = toClient(x, d->displayWidth, cw);
+  int cy = toClient(y, d->displayHeight, ch);
+  int wx = 0, wy = 0, ow = 0, oh = 0;
+  d->mainWindow->position(wx, wy);
+  d->mainWindow->outerSize(ow, oh);
+  const int border = (ow - cw) / 2;
+  const int frame = oh - ch;
+  if (frame != 0) {
+    cx += wx + border;
+    cy += wy + frame - border;
+  }
+  d->mouseX = x;
+  d->mouseY = y;
+  g_input.windows->moveCursor(cx, cy);
+}
+
+void ChangeMouse(int shape) {
+  if (g_input.core && g_input.core->setCursorShape) g_input.core->setCursorShape(shape);
+}
+
+const char* Entry() {
+  const char* text = g_input.core && g_input.core->typedText ? g_input.core->typedText : "";
+  return CoreReturnString(&g_input.lastEntry, text);
+}
+
+const char* TakeEntry() {
+  const char* copy = Entry();
+  const char* result = CoreReturnString(&g_input.lastTaken, copy);
+  if (g_input.core && g_input.core->typedText) g_input.core->typedText[0] = 0;
+  return result;
+}
