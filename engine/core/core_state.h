@@ -1,0 +1,76 @@
+// Core state of start-up, the window procedure and the frame pipeline.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/core_data.h"
+#include "engine/core/entry_table.h"
+#include "platform/window/window.h"
+
+struct CoreState {
+  // Pipeline
+  std::uint8_t autoSync = 1;
+  std::uint8_t presentEnabled = 1;
+  std::uint8_t idleSleep = 0;
+  std::uint32_t frameIntervalMs = 0;
+  std::uint32_t frameSkipMs = 0;
+  std::uint32_t lastFrameTime = 0;
+  std::uint8_t sceneOpen = 0;
+  std::uint8_t presentBeforeCameras = 1;
+  std::uint8_t spritesAfterPresent = 0;
+  std::uint32_t cameraMask = 0xFFFFFFFFu;
+  std::uint8_t displayReady = 0;
+  std::uint8_t drawReady = 0;
+  std::uint8_t quitSeen = 0;
+  std::int32_t quitRequested = 0;
+
+  // Window procedure
+  std::uint32_t lastKey = 0;
+  std::uint32_t lastChar = 0;
+  std::uint32_t typedCapacity = 0;
+  std::uint32_t typedLength = 0;
+
+  // Start-up
+  std::int32_t screenWidth = 0, screenHeight = 0;
+  std::int32_t runtimeError = 0;
+  platform::CursorShape currentCursor = platform::CursorShape::Arrow;
+
+  platform::WindowSystem* windows = nullptr;
+  CoreData data{};
+};
+
+CoreState& Core();
+CoreData& TheCoreData();
+
+// Back to the state at program start (tests run several engines in one process).
+void ResetCoreState();
+
+// Message pump: 1 once a quit message was seen, now or earlier.
+std::int32_t PumpMessages();
+
+// The window procedure: what the pump dispatches each message to.
+void WindowProcedure(const platform::Message& message);
+
+// One frame of the pipeline.
+void RunPipeline();
+
+// Module updates (music, sound, animation), in that order.
+void RunModuleUpdates();
+
+// One pump, the module updates and, with the display ready and autoSync on, the pipeline.
+std::int32_t IdleStep();
+
+// Window creation: 0 on success, 1 on failure. A null title means "no title at all".
+std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int32_t height,
+                                std::int32_t depth, const char* title);
+
+struct EngineStartup {
+  platform::WindowSystem* windows = nullptr;
+  void (*fillModules)(EntryTable& table) = nullptr;
+  void (*gameMain)() = nullptr;
+};
+
+// The program entry's work: fill the table, create the window, construct the modules, warm up,
+// run the game. Returns the process exit code (1 when the window cannot be created).
+int RunEngine(const EngineStartup& startup);

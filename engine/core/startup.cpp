@@ -1,0 +1,178 @@
+// Program start: the entry-point table, the error holder, the window and display, the modules in
+// their fixed order, the warm-up frames, then the game.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/commands.h"
+#include "engine/core/core_clock.h"
+#include "engine/core/core_services.h"
+#include "engine/core/core_state.h"
+#include "engine/core/errors.h"
+
+namespace {
+
+EntryTable g_entries;
+
+std::uint32_t WindowClock() {
+  platform::WindowSystem* w = Core().windows;
+  return w ? w->nowMs() : 0;
+}
+
+void SetCursorShape(std::int32_t shape) {
+  CoreState& c = Core();
+  // No cursor files are read, so the numbered table is empty: those shapes show no cursor.
+  if (shape == 0) c.currentCursor = platform::CursorShape::Arrow;
+  else if (shape == 1) c.currentCursor = platform::CursorShape::Wait;
+  else if (shape >= 2 && shape <= 31) c.currentCursor = platform::CursorShape::None;
+  if (c.windows) c.windows->setCursor(c.currentCursor);
+}
+
+void PrintString(const char* text, std::int32_t newline) {
+  std::fputs(text ? text : "", stdout);
+  if (newline) std::fputc('\n', stdout);
+}
+
+void ResolveMediaPath(char* fileName) { CoreResolveMediaPath(TheCoreData(), fileName); }
+void UnscrambleMedia(const char* fileName) { CoreUnscrambleMedia(TheCoreData(), fileName); }
+std::int32_t Pump() { return PumpMessages(); }
+
+// Constructor, SetErrorHandler and PassCoreData of one module, skipping empty slots.
+void ConstructModule(ModuleId id, void* handle, bool passDataFirst = false) {
+  CoreData& d = TheCoreData();
+  const ModuleSlots& m = g_entries.modules[id];
+  d.moduleConstructed[id] = 1;
+  if (m.Constructor) m.Constructor(handle);
+  if (passDataFirst && m.PassCoreData) m.PassCoreData(&d);
+  if (m.SetErrorHandler) m.SetErrorHandler(d.errorHolder);
+  if (!passDataFirst && m.PassCoreData) m.PassCoreData(&d);
+}
+
+void ConstructModules() {
+  CoreData& d = TheCoreData();
+  d.moduleConstructed[kModuleDisplay] = 1;
+  if (g_entries.display.PassCoreData) g_entries.display.PassCoreData(&d, 1);
+  ConstructModule(kModuleDraw2d, nullptr);
+  if (!d.moduleConstructed[kModuleText]) ConstructModule(kModuleText, nullptr);
+  ConstructModule(kModuleImage, nullptr);
+  if (g_entries.image.SetColorKey) g_entries.image.SetColorKey(0, 0, 0);
+  ConstructModule(kModuleSprites, nullptr, /*passDataFirst=*/true);
+  ConstructModule(kModuleInput, d.instanceHandle);
+  ConstructModule(kModuleSystem, nullptr);
+  ConstructModule(kModuleSound, d.mainWindow);
+  ConstructModule(kModuleMusic, d.mainWindow);
+  for (int id = kModuleFiles; id < kModuleCount; ++id)
+    ConstructModule(static_cast<ModuleId>(id), nullptr);
+}
+
+}  // namespace
+
+EntryTable& Entries() { return g_entries; }
+
+std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int32_t height,
+                                std::int32_t depth, const char* title) {
+  CoreState& c = Core();
+  CoreData& d = c.data;
+  platform::WindowSystem* ws = c.windows;
+  if (!ws) return 1;
+
+  ws->screenSize(c.screenWidth, c.screenHeight);
+  d.displayWidth = d.requestedWidth = width;
+  d.displayHeight = d.requestedHeight = height;
+  d.requestedDepth = depth;
+  d.windowX = d.windowY = 0;
+  if (mode == 2) {
+    ws->workArea(d.displayWidth, d.displayHeight);
+  } else if (mode >= 3) {
+    d.displayWidth = c.screenWidth;
+    d.displayHeight = c.screenHeight;
+  }
+
+  platform::WindowSpec spec;
+  spec.mode = mode;
+  spec.title = title ? title : "Kelvo Application";
+  spec.className = spec.title + "12345";
+  spec.width = d.displayWidth;
+  spec.height = d.displayHeight;
+  if (mode == 1) {
+    spec.x = (c.screenWidth - spec.width) / 2;
+    spec.y = (c.screenHeight - spec.height) / 2;
+  }
+  c.currentCursor = platform::CursorShape::Arrow;
+  ws->setCursor(c.currentCursor);
+
+  platform::Window* window = ws->createWindow(spec);
+  if (!window) return 1;
+  d.mainWindow = window;
+  d.instanceHandle = ws;
+
+  const ModuleSlots& display = g_entries.modules[kModuleDisplay];
+  if (display.Constructor && display.Constructor(nullptr) != 1) return 1;
+  if (g_entries.display.PassCoreData) g_entries.display.PassCoreData(&d, 0);
+  if (display.SetErrorHandler) display.SetErrorHandler(d.errorHolder);
+  c.displayReady = display.Constructor ? 1 : 0;
+  if (g_entries.display.OverrideHWND) g_entries.display.OverrideHWND(window);
+
+  d.windowMode = mode;
+  if (g_entries.display.SetDisplayMode) {
+    if (mode == 3)
+      g_entries.display.SetDisplayMode(d.displayWidth, d.displayHeight, d.requestedDepth, 0, 0, 1);
+    else
+      g_entries.display.SetDisplayMode(d.displayWidth, d.displayHeight, 0, 1, 0, 1);
+  }
+  if (c.runtimeError != 0) return 1;
+
+  d.allocString = CoreAllocString;
+  d.pumpMessages = Pump;
+  d.printString = PrintString;
+  d.resolveMediaPath = ResolveMediaPath;
+  d.unscrambleMedia = UnscrambleMedia;
+  d.rescrambleMedia = UnscrambleMedia;
+  d.setCursorShape = SetCursorShape;
+
+  ConstructModules();
+
+  if (mode != 0) {
+    if (g_entries.display.ClearDisplay) g_entries.display.ClearDisplay(0, 0, 0);
+    window->show();
+  }
+  c.drawReady = 1;
+  if (g_entries.text.SetTextFont) g_entries.text.SetTextFont("Fixedsys", 0);
+
+  const std::uint32_t start = CoreNowMs();
+  while (CoreNowMs() - start < 100) {
+    if (c.displayReady) RunPipeline();
+    if (IdleStep() == 1) break;
+    ws->waitMessage(1);
+  }
+  return 0;
+}
+
+int RunEngine(const EngineStartup& startup) {
+  ResetCoreState();
+  CoreState& c = Core();
+  c.windows = startup.windows;
+  SetCoreClock(startup.windows ? WindowClock : nullptr);
+
+  g_entries = EntryTable{};
+  if (startup.fillModules) startup.fillModules(g_entries);
+
+  c.runtimeError = 0;
+  SetCoreErrorHolder(&c.runtimeError);
+  c.data.errorHolder = &c.runtimeError;
+  if (startup.windows) {
+    platform::WindowSystem* ws = startup.windows;
+    SetMessageBoxSink(
+        [ws](const std::string& text, const std::string& caption) { ws->messageBox(text, caption); });
+  }
+
+  if (CreateEngineWindow(1, 640, 480, 32, "") != 0) {
+    const std::string reason = startup.windows ? startup.windows->lastError() : "no window system";
+    std::fprintf(stderr, "tread-arena: cannot start: %s (runtime error %d)\n",
+                 reason.empty() ? "window or display creation failed" : reason.c_str(),
+                 c.runtimeError);
+    return 1;
+  }
+  if (startup.gameMain) startup.gameMain();
+  return 0;
+}
