@@ -5,6 +5,9 @@
 // (advance and cell height), the glyph moves to the start of a new row, h + 2 lower, when
 // x + w + 1 passes the side; it is drawn with its cell's top-left at the pen, its rectangle is
 // w + 1 by h + 1 pixels from there, and the pen moves w + 16 to the right.
+//
+// A coverage byte is what one channel of a white-on-black bitmap of the text would hold: 255
+// for ink, 0 for background, so its high nibble is the alpha of a 4-bit glyph texel.
 #pragma once
 
 #include <array>
