@@ -414,6 +414,60 @@ TEST_F(GameRun, ShotHitsKillEnemiesAndTheSquadReturnsTogether) {
   EXPECT_EQ(te::SoundPlays(15), 61);
 }
 
+// One pass of five enemies at the edges: they wrap like the tank, except that x = 0 stays.
+TEST_F(GameRun, EnemiesWrapAroundTheArenaButNotAtXZero) {
+  AddMedia(true);
+  struct Case {
+    int enemy;
+    float x, y, angle;
+    int endX, endY;
+  };
+  const Case cases[] = {
+      {1, 6, 200, 270, 0, 200},     // reaches x = 0: no wrap
+      {2, 2, 300, 270, 630, 300},   // x = -4
+      {3, 300, 4, 0, 300, 470},     // y = -2
+      {4, 638, 200, 90, 10, 200},   // x = 644
+      {5, 300, 478, 180, 300, 10},  // y = 484
+  };
+  std::map<int, std::optional<te::SpriteView>> after;
+  te::SetPassHook([&](int pass) {
+    if (pass == 1) {
+      for (const Case& c : cases) te::PlaceSprite(c.enemy, c.x, c.y, c.angle);
+      te::PlaceSprite(6, 100, 100, 0);
+    }
+    if (pass == 2) {
+      for (const Case& c : cases) after[c.enemy] = te::Sprite(c.enemy);
+    }
+  });
+  RunUntilEscapeOn(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enemy);
+    ASSERT_TRUE(after[c.enemy]);
+    EXPECT_EQ(static_cast<int>(after[c.enemy]->x), c.endX);
+    EXPECT_EQ(static_cast<int>(after[c.enemy]->y), c.endY);
+    EXPECT_EQ(after[c.enemy]->angle, c.angle);
+  }
+}
+
+// A dead squad returns only while the player's health is above 0.
+TEST_F(GameRun, DeadSquadWaitsForThePlayerToLive) {
+  AddMedia(true);
+  std::map<int, GameState> stateAt;
+  te::SetPassHook([&](int pass) {
+    stateAt[pass] = Game();
+    if (pass == 1) {
+      for (int e = 1; e <= 6; ++e) Game().enemyHealth[e] = -1;
+      Game().playerHealth = 0;
+    }
+    if (pass == 2) Game().playerHealth = 1;
+  });
+  RunUntilEscapeOn(3);
+  for (int e = 1; e <= 6; ++e) {
+    EXPECT_EQ(stateAt[2].enemyHealth[e], -1) << e;
+    EXPECT_EQ(stateAt[3].enemyHealth[e], 100) << e;
+  }
+}
+
 // Enemies held at fixed places, player health 40: each kind of tank is put in one state.
 // Headings stay 0 for 49 passes; pass 50 turns them.
 TEST_F(GameRun, BehaviourDecisionComesOnThe50thFrameAndNotBefore) {
