@@ -315,11 +315,14 @@ TEST_F(GameRun, ArrowKeysTurnAndDriveTheTankWhichWrapsAtTheEdges) {
 // once it leaves the arena, and a new one fired the pass after.
 TEST_F(GameRun, SingleShotFliesTenPixelsAPassUntilItLeavesTheArena) {
   struct Case {
-    float tankAngle;
+    float tankAngle, tankY;
     int x3, y3;    // after pass 3
     int lastPass;  // the pass that removes it
+    int refiredX;  // after the pass that fires the next shot
   };
-  const Case cases[] = {{0, 500, 375, 41}, {90, 530, 405, 15}};
+  const Case cases[] = {{0, 405, 500, 375, 41, 500},  // y = -5
+                        {90, 405, 530, 405, 15, 510},  // x = 650
+                        {180, 401, 500, 431, 8, 500}};  // y = 481
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tankAngle);
     te::Reset(kClockStart);
@@ -328,7 +331,7 @@ TEST_F(GameRun, SingleShotFliesTenPixelsAPassUntilItLeavesTheArena) {
     te::HoldKeys(1, c.lastPass + 1, te::kSpace);
     std::map<int, std::optional<te::SpriteView>> shotAfter;
     te::SetPassHook([&](int pass) {
-      if (pass == 1) te::PlaceSprite(11, 500, 405, c.tankAngle);
+      if (pass == 1) te::PlaceSprite(11, 500, c.tankY, c.tankAngle);
       shotAfter[pass - 1] = te::Sprite(14);
     });
     RunUntilEscapeOn(c.lastPass + 2);
@@ -346,7 +349,7 @@ TEST_F(GameRun, SingleShotFliesTenPixelsAPassUntilItLeavesTheArena) {
     EXPECT_TRUE(shotAfter[c.lastPass - 1]);
     EXPECT_FALSE(shotAfter[c.lastPass]);
     ASSERT_TRUE(shotAfter[c.lastPass + 1]);  // fired again, from the tank
-    EXPECT_EQ(static_cast<int>(shotAfter[c.lastPass + 1]->x), c.tankAngle == 0 ? 500 : 510);
+    EXPECT_EQ(static_cast<int>(shotAfter[c.lastPass + 1]->x), c.refiredX);
     EXPECT_EQ(te::SoundPlays(15), 2);
   }
 }
