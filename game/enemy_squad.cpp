@@ -20,6 +20,8 @@ float Distance(int a, int b) {
   return Sqrt(dx2 + dy2);
 }
 
+bool IsPair(int k) { return k >= 1 && k <= 3; }
+
 // Creates tank e from a three-frame strip, turning about its centre. On a restart the
 // creation fails because the sprite exists; the offset still applies.
 void CreateTank(int e, const char* strip) {
@@ -101,6 +103,7 @@ void EnemySquad::RamCheck() {
 }
 
 void EnemySquad::SensePair(int k) {
+  if (!IsPair(k)) return;
   GameState& game = Game();
   const int a = k;      // shy enemy
   const int b = k + 3;  // stalker enemy
@@ -131,6 +134,7 @@ void EnemySquad::SensePair(int k) {
 }
 
 void EnemySquad::ApplyHealthBand(int k) {
+  if (!IsPair(k)) return;
   const GameState& game = Game();
   for (int e : {k, k + 3}) {
     const int h = game.enemyHealth[e];
@@ -147,6 +151,7 @@ void EnemySquad::ApplyHealthBand(int k) {
 }
 
 void EnemySquad::DecidePair(int k) {
+  if (!IsPair(k)) return;
   // Both kinds seek the player; the shy one evades the player, the stalker the shot.
   Decide(k, kTankSprite, kTankSprite);
   Decide(k + 3, kShotSprite, kShotSprite);
