@@ -156,17 +156,21 @@ bool finite(const RasterVertex& v) {
          std::isfinite(v.v);
 }
 
-RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
+RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t) {
+  // double: the difference of two huge floats overflows in float
+  auto mix = [t](float p, float q) {
+    return static_cast<float>(static_cast<double>(p) + (static_cast<double>(q) - p) * t);
+  };
   RasterVertex r;
-  r.x = a.x + (b.x - a.x) * t;
-  r.y = a.y + (b.y - a.y) * t;
-  r.z = a.z + (b.z - a.z) * t;
-  r.u = a.u + (b.u - a.u) * t;
-  r.v = a.v + (b.v - a.v) * t;
+  r.x = mix(a.x, b.x);
+  r.y = mix(a.y, b.y);
+  r.z = mix(a.z, b.z);
+  r.u = mix(a.u, b.u);
+  r.v = mix(a.v, b.v);
   r.colour = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    const float ca = static_cast<float>((a.colour >> sh) & 255);
-    const float cb = static_cast<float>((b.colour >> sh) & 255);
+    const double ca = (a.colour >> sh) & 255;
+    const double cb = (b.colour >> sh) & 255;
     const auto c = static_cast<std::uint32_t>(std::clamp(std::lround(ca + (cb - ca) * t), 0l, 255l));
     r.colour |= c << sh;
   }
@@ -238,21 +242,29 @@ void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t fl
   RasterVertex* cur = bufA;
   RasterVertex* out = bufB;
   for (int plane = 0; plane < 4 && n > 0; ++plane) {
-    auto dist = [plane](const RasterVertex& v) -> float {
+    auto dist = [plane](const RasterVertex& v) -> double {
       switch (plane) {
-        case 0: return v.x + kGuard;
-        case 1: return kGuard - v.x;
-        case 2: return v.y + kGuard;
-        default: return kGuard - v.y;
+        case 0: return static_cast<double>(v.x) + kGuard;
+        case 1: return kGuard - static_cast<double>(v.x);
+        case 2: return static_cast<double>(v.y) + kGuard;
+        default: return kGuard - static_cast<double>(v.y);
       }
     };
     int m = 0;
     for (int i = 0; i < n; ++i) {
       const RasterVertex& p = cur[i];
       const RasterVertex& q = cur[(i + 1) % n];
-      const float dp = dist(p), dq = dist(q);
+      const double dp = dist(p), dq = dist(q);
       if (dp >= 0) out[m++] = p;
-      if ((dp >= 0) != (dq >= 0)) out[m++] = lerpVertex(p, q, dp / (dp - dq));
+      if ((dp >= 0) != (dq >= 0)) {
+        RasterVertex r = lerpVertex(p, q, dp / (dp - dq));
+        // Exactly on the plane, whatever rounding did to the far vertex's coordinate.
+        if (plane < 2)
+          r.x = plane == 0 ? -kGuard : kGuard;
+        else
+          r.y = plane == 2 ? -kGuard : kGuard;
+        out[m++] = r;
+      }
     }
     n = m;
     std::swap(cur, out);
@@ -595,8 +607,10 @@ void Rasterizer::line(const RasterVertex& a, const RasterVertex& b) {
   const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps)));
   const auto last = static_cast<std::int64_t>(std::min(steps, std::ceil(t1 * steps) + 1));
   for (std::int64_t i = first; i < last; ++i) {
-    const float t = static_cast<float>(i / steps);
+    const double t = static_cast<double>(i) / steps;
     RasterVertex p = lerpVertex(a, b, t);
+    p.x = static_cast<float>(a.x + dx * t);  // double: the line may be far longer than the target
+    p.y = static_cast<float>(a.y + dy * t);
     if (s_.flat) p.colour = a.colour;
     point(p);
   }
