@@ -26,7 +26,7 @@ inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-
 inline std::int64_t toFixed(double v, double limit) {
   if (!(v > -limit)) v = -limit;  // also catches NaN
   if (v > limit) v = limit;
-  return std::llround(v);
+  return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // Pixel column where an edge enters each row (ceil of its x at the row's centre line),
@@ -149,6 +149,22 @@ constexpr SampleFn kSamplers[3][3] = {
 int addrKind(std::uint32_t mode, int size) {
   if (mode == address::Clamp) return kClamp;
   return (size & (size - 1)) == 0 ? kWrapPow2 : kWrap;
+}
+
+// Wrapping costs a division per texel unless the size is a power of two; a chunk whose texels
+// all lie inside the texture needs no wrapping and takes the clamping sampler instead.
+inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std::int64_t u,
+                             std::int64_t v, std::int64_t du, std::int64_t dv, int n, int w,
+                             int h) {
+  if (au != kWrap && av != kWrap) return general;
+  auto inside = [&](std::int64_t a, std::int64_t d, int size) {
+    const std::int64_t b = a + d * (n - 1);
+    const std::int64_t lo = std::min(a, b) >> 16, hi = (std::max(a, b) >> 16) + (linear ? 1 : 0);
+    return lo >= 0 && hi < size;
+  };
+  const int cu = (au == kWrap && inside(u, du, w)) ? kClamp : au;
+  const int cv = (av == kWrap && inside(v, dv, h)) ? kClamp : av;
+  return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
 }
 
 bool finite(const RasterVertex& v) {
@@ -407,6 +423,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   SampleFn sample = nullptr;
   const TexView tv{tex_, texPitch_, texW_, texH_};
   bool direct = false;  // rows of the texture are used as they are
+  int au = kClamp, av = kClamp;
   if (src == Src::TexK || src == Src::Generic) {
     const double half = linear ? 0.5 : 0.0;
     U = toFixed((at.u * texW_ - half) * 65536.0, kLimitPos);
@@ -420,7 +437,8 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
       if ((U & 0xFF00) == 0 && (V & 0xFF00) == 0 && (dU & 0xFFFF) == 0 && (dV & 0xFFFF) == 0)
         linear = false;
     }
-    const int au = addrKind(s_.addressU, texW_), av = addrKind(s_.addressV, texH_);
+    au = addrKind(s_.addressU, texW_);
+    av = addrKind(s_.addressV, texH_);
     sample = linear ? kSamplers<true>[au][av] : kSamplers<false>[au][av];
     if (!linear && dU == 65536 && dV == 0) {
       const std::int64_t tx = U >> 16, ty = V >> 16;
@@ -475,13 +493,13 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         if (direct) {
           sp = tv.p + (V >> 16) * tv.pitch + (U >> 16);
         } else {
-          sample(buf, n, U, V, dU, dV, tv);
+          chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
           sp = buf;
         }
         mod = k;
         break;
       case Src::Generic: {
-        sample(buf, n, U, V, dU, dV, tv);
+        chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
         for (int i = 0; i < n; ++i) {
           std::uint32_t d = k;
           if (interp) {
@@ -529,7 +547,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
           kern.overModulate(dst, sp, n, mod);
       } else {
         if (mod == kWhite)
-          std::memcpy(dst, sp, static_cast<std::size_t>(n) * 4);
+          kern.copy(dst, sp, n);
         else
           kern.modulate(dst, sp, n, mod);
       }
