@@ -290,15 +290,28 @@ void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t fl
 
 void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
                                 const RasterVertex& c, std::uint32_t flatColour) {
+  const RasterVertex* v[3] = {&a, &b, &c};
+  rasterPolygon(v, 3, flatColour);
+}
+
+// Convex polygon of 3 or 4 vertices; a 4-vertex one must be a parallelogram (one attribute
+// plane). Its pixels are exactly those of the triangles it splits into under the fill rule.
+void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_t flatColour) {
   const Rect& clip = s_.clip;
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const RasterVertex* v[3] = {&a, &b, &c};
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
+  const RasterVertex& a = *v[0];
+  const RasterVertex& b = *v[1];
+  const RasterVertex& c = *v[2];
+  std::int64_t X[4], Y[4];
+  for (int i = 0; i < n; ++i) {
     X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
     Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
   }
-  const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  std::int64_t area2 = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    area2 += X[i] * Y[j] - X[j] * Y[i];
+  }
   if (area2 == 0) return;
 
   // Attribute planes over the snapped positions.
@@ -352,40 +365,52 @@ void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
     }
   }
 
-  // Sort by y; the long edge runs from top to bottom.
-  int i0 = 0, i1 = 1, i2 = 2;
-  if (Y[i1] < Y[i0]) std::swap(i0, i1);
-  if (Y[i2] < Y[i0]) std::swap(i0, i2);
-  if (Y[i2] < Y[i1]) std::swap(i1, i2);
-  const std::int64_t side =
-      (X[i2] - X[i0]) * (Y[i1] - Y[i0]) - (Y[i2] - Y[i0]) * (X[i1] - X[i0]);
-  if (side == 0) return;
-  const bool longIsLeft = side < 0;  // middle vertex to the right of the long edge
+  // Edges from top to bottom; with positive area (clockwise on screen) edges going down are
+  // on the right.
+  struct Edge {
+    std::int64_t xa, ya, xb, yb;
+  };
+  Edge left[4], right[4];
+  int nl = 0, nr = 0;
+  std::int64_t minY = Y[0], maxY = Y[0];
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    minY = std::min(minY, Y[i]);
+    maxY = std::max(maxY, Y[i]);
+    if (Y[i] == Y[j]) continue;
+    const bool down = Y[i] < Y[j];
+    const Edge e = down ? Edge{X[i], Y[i], X[j], Y[j]} : Edge{X[j], Y[j], X[i], Y[i]};
+    if (down == (area2 > 0))
+      right[nr++] = e;
+    else
+      left[nl++] = e;
+  }
+  auto byTop = [](const Edge& p, const Edge& q) { return p.ya < q.ya; };
+  std::sort(left, left + nl, byTop);
+  std::sort(right, right + nr, byTop);
 
-  int yTop = static_cast<int>(ceilDiv(Y[i0], kSub));
-  const int yMid = static_cast<int>(ceilDiv(Y[i1], kSub));
-  int yEnd = static_cast<int>(ceilDiv(Y[i2], kSub));
+  int yTop = static_cast<int>(ceilDiv(minY, kSub));
+  int yEnd = static_cast<int>(ceilDiv(maxY, kSub));
   yTop = std::max(yTop, clip.top);
   yEnd = std::min(yEnd, clip.bottom);
   if (yTop >= yEnd) return;
 
-  EdgeWalk longEdge, shortEdge;
-  longEdge.start(X[i0], Y[i0], X[i2], Y[i2], yTop);
-  bool upper = yTop < yMid;
-  if (upper)
-    shortEdge.start(X[i0], Y[i0], X[i1], Y[i1], yTop);
-  else
-    shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], yTop);
-
+  int li = -1, ri = -1;
+  EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
-    if (upper && y >= yMid) {
-      upper = false;
-      shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], y);
+    const std::int64_t ys = static_cast<std::int64_t>(y) * kSub;
+    if (li < 0 || ys >= left[li].yb) {
+      do ++li; while (li < nl && ys >= left[li].yb);
+      if (li >= nl) break;
+      lw.start(left[li].xa, left[li].ya, left[li].xb, left[li].yb, y);
     }
-    std::int64_t xl = longIsLeft ? longEdge.q : shortEdge.q;
-    std::int64_t xr = longIsLeft ? shortEdge.q : longEdge.q;
-    xl = std::max<std::int64_t>(xl, clip.left);
-    xr = std::min<std::int64_t>(xr, clip.right);
+    if (ri < 0 || ys >= right[ri].yb) {
+      do ++ri; while (ri < nr && ys >= right[ri].yb);
+      if (ri >= nr) break;
+      rw.start(right[ri].xa, right[ri].ya, right[ri].xb, right[ri].yb, y);
+    }
+    std::int64_t xl = std::max<std::int64_t>(lw.q, clip.left);
+    std::int64_t xr = std::min<std::int64_t>(rw.q, clip.right);
     if (xl < xr) {
       const double px = static_cast<double>(xl) - x0, py = static_cast<double>(y) - y0;
       Attr at;
@@ -395,9 +420,38 @@ void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
       for (int ch = 0; ch < 4; ++ch) at.c[ch] = at0.c[ch] + ddx.c[ch] * px + ddy.c[ch] * py;
       span(y, static_cast<int>(xl), static_cast<int>(xr), at, ddx, src, k, linear, !constColour);
     }
-    longEdge.next();
-    shortEdge.next();
+    lw.next();
+    rw.next();
   }
+}
+
+// Strip order (a, b, c, d): triangles abc and bcd. A parallelogram with one colour is drawn as
+// one polygon (one span a row instead of two); anything else as the two triangles.
+void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      const RasterVertex& d) {
+  auto near = [](float p, float q, float r, float s, float tol) {
+    return std::fabs((static_cast<double>(p) + s) - (static_cast<double>(q) + r)) <= tol;
+  };
+  auto inside = [](const RasterVertex& v) {
+    return std::fabs(v.x) <= kGuard && std::fabs(v.y) <= kGuard;
+  };
+  const bool simple =
+      finite(a) && finite(b) && finite(c) && finite(d) && inside(a) && inside(b) && inside(c) &&
+      inside(d) && a.colour == b.colour && b.colour == c.colour && c.colour == d.colour &&
+      near(a.x, b.x, c.x, d.x, 1.0 / 512) && near(a.y, b.y, c.y, d.y, 1.0 / 512) &&
+      near(a.u, b.u, c.u, d.u, 1e-6) && near(a.v, b.v, c.v, d.v, 1e-6) &&
+      near(a.z, b.z, c.z, d.z, 1e-6);
+  if (!simple) {
+    triangle(a, b, c, false);
+    triangle(b, c, d, true);
+    return;
+  }
+  const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                      (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+  if (s_.cull == cull::Clockwise && area > 0) return;
+  if (s_.cull == cull::CounterClockwise && area < 0) return;
+  const RasterVertex* poly[4] = {&a, &b, &d, &c};
+  rasterPolygon(poly, 4, a.colour);
 }
 
 // ---- spans ---------------------------------------------------------------------------------

@@ -479,3 +479,47 @@ TEST_F(DeviceTest, WrapAndClampAddressing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip quad drawn in one piece covers exactly the pixels of its two triangles drawn apart.
+// Its one texture plane (no seam on the diagonal) may pick the neighbouring texel at the few
+// centres that sit on a texel boundary, where the two triangles' planes differ by rounding.
+TEST_F(DeviceTest, QuadStripMatchesItsTwoTriangles) {
+  make(40, 40, gfx::Format::A8R8G8B8);
+  std::vector<std::uint32_t> texels(48 * 48);
+  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0x80000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  gfx::Texture* t = texture(48, 48, texels);
+  dev->setTexture(0, t);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  for (double angle : {0.0, 0.3, 1.1, 2.5, 4.0}) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    auto corner = [&](double dx, double dy, float u, float v) {
+      return V{static_cast<float>(19.7 + dx * c - dy * s), static_cast<float>(20.2 + dx * s + dy * c),
+               0, 1, 0xC0FFFFFF, u, v};
+    };
+    const V q[4] = {corner(-15, 15, 0, 1), corner(-15, -15, 0, 0), corner(15, 15, 1, 1),
+                    corner(15, -15, 1, 0)};
+    clear(0xFF204060);
+    ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, q, sizeof(V)), Result::Ok);
+    const auto asQuad = pixels();
+    clear(0xFF204060);
+    const V tris[6] = {q[0], q[1], q[2], q[1], q[2], q[3]};
+    ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 2, tris, sizeof(V)), Result::Ok);
+    const auto asTriangles = pixels();
+    int coverage = 0, colour = 0, covered = 0;
+    for (std::size_t i = 0; i < asQuad.size(); ++i) {
+      covered += asQuad[i] != 0xFF204060u;
+      if ((asQuad[i] == 0xFF204060u) != (asTriangles[i] == 0xFF204060u)) ++coverage;
+      else if (asQuad[i] != asTriangles[i]) ++colour;
+    }
+    EXPECT_EQ(coverage, 0) << "angle " << angle;
+    EXPECT_GT(covered, 850) << "angle " << angle;
+    EXPECT_LE(colour * 100, covered) << "angle " << angle;  // at most 1%
+  }
+  t->release();
+}
+
+}  // namespace
