@@ -674,6 +674,10 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
         raster.triangle(vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), false);
       break;
     case PrimitiveType::TriangleStrip: {
+      if (primitiveCount == 2) {  // the usual quad
+        raster.quad(vertex(0), vertex(1), vertex(2), vertex(3));
+        break;
+      }
       RasterVertex a = vertex(0), b = vertex(1);
       for (int i = 0; i < primitiveCount; ++i) {
         const RasterVertex c = vertex(i + 2);

@@ -26,7 +26,7 @@ inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-
 inline std::int64_t toFixed(double v, double limit) {
   if (!(v > -limit)) v = -limit;  // also catches NaN
   if (v > limit) v = limit;
-  return std::llround(v);
+  return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // Pixel column where an edge enters each row (ceil of its x at the row's centre line),
@@ -151,22 +151,42 @@ int addrKind(std::uint32_t mode, int size) {
   return (size & (size - 1)) == 0 ? kWrapPow2 : kWrap;
 }
 
+// Wrapping costs a division per texel unless the size is a power of two; a chunk whose texels
+// all lie inside the texture needs no wrapping and takes the clamping sampler instead.
+inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std::int64_t u,
+                             std::int64_t v, std::int64_t du, std::int64_t dv, int n, int w,
+                             int h) {
+  if (au != kWrap && av != kWrap) return general;
+  auto inside = [&](std::int64_t a, std::int64_t d, int size) {
+    const std::int64_t b = a + d * (n - 1);
+    const std::int64_t lo = std::min(a, b) >> 16, hi = (std::max(a, b) >> 16) + (linear ? 1 : 0);
+    return lo >= 0 && hi < size;
+  };
+  const int cu = (au == kWrap && inside(u, du, w)) ? kClamp : au;
+  const int cv = (av == kWrap && inside(v, dv, h)) ? kClamp : av;
+  return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
+}
+
 bool finite(const RasterVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
          std::isfinite(v.v);
 }
 
-RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
+RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t) {
+  // double: the difference of two huge floats overflows in float
+  auto mix = [t](float p, float q) {
+    return static_cast<float>(static_cast<double>(p) + (static_cast<double>(q) - p) * t);
+  };
   RasterVertex r;
-  r.x = a.x + (b.x - a.x) * t;
-  r.y = a.y + (b.y - a.y) * t;
-  r.z = a.z + (b.z - a.z) * t;
-  r.u = a.u + (b.u - a.u) * t;
-  r.v = a.v + (b.v - a.v) * t;
+  r.x = mix(a.x, b.x);
+  r.y = mix(a.y, b.y);
+  r.z = mix(a.z, b.z);
+  r.u = mix(a.u, b.u);
+  r.v = mix(a.v, b.v);
   r.colour = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    const float ca = static_cast<float>((a.colour >> sh) & 255);
-    const float cb = static_cast<float>((b.colour >> sh) & 255);
+    const double ca = (a.colour >> sh) & 255;
+    const double cb = (b.colour >> sh) & 255;
     const auto c = static_cast<std::uint32_t>(std::clamp(std::lround(ca + (cb - ca) * t), 0l, 255l));
     r.colour |= c << sh;
   }
@@ -238,21 +258,29 @@ void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t fl
   RasterVertex* cur = bufA;
   RasterVertex* out = bufB;
   for (int plane = 0; plane < 4 && n > 0; ++plane) {
-    auto dist = [plane](const RasterVertex& v) -> float {
+    auto dist = [plane](const RasterVertex& v) -> double {
       switch (plane) {
-        case 0: return v.x + kGuard;
-        case 1: return kGuard - v.x;
-        case 2: return v.y + kGuard;
-        default: return kGuard - v.y;
+        case 0: return static_cast<double>(v.x) + kGuard;
+        case 1: return kGuard - static_cast<double>(v.x);
+        case 2: return static_cast<double>(v.y) + kGuard;
+        default: return kGuard - static_cast<double>(v.y);
       }
     };
     int m = 0;
     for (int i = 0; i < n; ++i) {
       const RasterVertex& p = cur[i];
       const RasterVertex& q = cur[(i + 1) % n];
-      const float dp = dist(p), dq = dist(q);
+      const double dp = dist(p), dq = dist(q);
       if (dp >= 0) out[m++] = p;
-      if ((dp >= 0) != (dq >= 0)) out[m++] = lerpVertex(p, q, dp / (dp - dq));
+      if ((dp >= 0) != (dq >= 0)) {
+        RasterVertex r = lerpVertex(p, q, dp / (dp - dq));
+        // Exactly on the plane, whatever rounding did to the far vertex's coordinate.
+        if (plane < 2)
+          r.x = plane == 0 ? -kGuard : kGuard;
+        else
+          r.y = plane == 2 ? -kGuard : kGuard;
+        out[m++] = r;
+      }
     }
     n = m;
     std::swap(cur, out);
@@ -262,15 +290,28 @@ void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t fl
 
 void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
                                 const RasterVertex& c, std::uint32_t flatColour) {
+  const RasterVertex* v[3] = {&a, &b, &c};
+  rasterPolygon(v, 3, flatColour);
+}
+
+// Convex polygon of 3 or 4 vertices; a 4-vertex one must be a parallelogram (one attribute
+// plane). Its pixels are exactly those of the triangles it splits into under the fill rule.
+void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_t flatColour) {
   const Rect& clip = s_.clip;
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const RasterVertex* v[3] = {&a, &b, &c};
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
+  const RasterVertex& a = *v[0];
+  const RasterVertex& b = *v[1];
+  const RasterVertex& c = *v[2];
+  std::int64_t X[4], Y[4];
+  for (int i = 0; i < n; ++i) {
     X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
     Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
   }
-  const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  std::int64_t area2 = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    area2 += X[i] * Y[j] - X[j] * Y[i];
+  }
   if (area2 == 0) return;
 
   // Attribute planes over the snapped positions.
@@ -324,40 +365,52 @@ void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
     }
   }
 
-  // Sort by y; the long edge runs from top to bottom.
-  int i0 = 0, i1 = 1, i2 = 2;
-  if (Y[i1] < Y[i0]) std::swap(i0, i1);
-  if (Y[i2] < Y[i0]) std::swap(i0, i2);
-  if (Y[i2] < Y[i1]) std::swap(i1, i2);
-  const std::int64_t side =
-      (X[i2] - X[i0]) * (Y[i1] - Y[i0]) - (Y[i2] - Y[i0]) * (X[i1] - X[i0]);
-  if (side == 0) return;
-  const bool longIsLeft = side < 0;  // middle vertex to the right of the long edge
+  // Edges from top to bottom; with positive area (clockwise on screen) edges going down are
+  // on the right.
+  struct Edge {
+    std::int64_t xa, ya, xb, yb;
+  };
+  Edge left[4], right[4];
+  int nl = 0, nr = 0;
+  std::int64_t minY = Y[0], maxY = Y[0];
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    minY = std::min(minY, Y[i]);
+    maxY = std::max(maxY, Y[i]);
+    if (Y[i] == Y[j]) continue;
+    const bool down = Y[i] < Y[j];
+    const Edge e = down ? Edge{X[i], Y[i], X[j], Y[j]} : Edge{X[j], Y[j], X[i], Y[i]};
+    if (down == (area2 > 0))
+      right[nr++] = e;
+    else
+      left[nl++] = e;
+  }
+  auto byTop = [](const Edge& p, const Edge& q) { return p.ya < q.ya; };
+  std::sort(left, left + nl, byTop);
+  std::sort(right, right + nr, byTop);
 
-  int yTop = static_cast<int>(ceilDiv(Y[i0], kSub));
-  const int yMid = static_cast<int>(ceilDiv(Y[i1], kSub));
-  int yEnd = static_cast<int>(ceilDiv(Y[i2], kSub));
+  int yTop = static_cast<int>(ceilDiv(minY, kSub));
+  int yEnd = static_cast<int>(ceilDiv(maxY, kSub));
   yTop = std::max(yTop, clip.top);
   yEnd = std::min(yEnd, clip.bottom);
   if (yTop >= yEnd) return;
 
-  EdgeWalk longEdge, shortEdge;
-  longEdge.start(X[i0], Y[i0], X[i2], Y[i2], yTop);
-  bool upper = yTop < yMid;
-  if (upper)
-    shortEdge.start(X[i0], Y[i0], X[i1], Y[i1], yTop);
-  else
-    shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], yTop);
-
+  int li = -1, ri = -1;
+  EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
-    if (upper && y >= yMid) {
-      upper = false;
-      shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], y);
+    const std::int64_t ys = static_cast<std::int64_t>(y) * kSub;
+    if (li < 0 || ys >= left[li].yb) {
+      do ++li; while (li < nl && ys >= left[li].yb);
+      if (li >= nl) break;
+      lw.start(left[li].xa, left[li].ya, left[li].xb, left[li].yb, y);
     }
-    std::int64_t xl = longIsLeft ? longEdge.q : shortEdge.q;
-    std::int64_t xr = longIsLeft ? shortEdge.q : longEdge.q;
-    xl = std::max<std::int64_t>(xl, clip.left);
-    xr = std::min<std::int64_t>(xr, clip.right);
+    if (ri < 0 || ys >= right[ri].yb) {
+      do ++ri; while (ri < nr && ys >= right[ri].yb);
+      if (ri >= nr) break;
+      rw.start(right[ri].xa, right[ri].ya, right[ri].xb, right[ri].yb, y);
+    }
+    std::int64_t xl = std::max<std::int64_t>(lw.q, clip.left);
+    std::int64_t xr = std::min<std::int64_t>(rw.q, clip.right);
     if (xl < xr) {
       const double px = static_cast<double>(xl) - x0, py = static_cast<double>(y) - y0;
       Attr at;
@@ -367,9 +420,38 @@ void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
       for (int ch = 0; ch < 4; ++ch) at.c[ch] = at0.c[ch] + ddx.c[ch] * px + ddy.c[ch] * py;
       span(y, static_cast<int>(xl), static_cast<int>(xr), at, ddx, src, k, linear, !constColour);
     }
-    longEdge.next();
-    shortEdge.next();
+    lw.next();
+    rw.next();
   }
+}
+
+// Strip order (a, b, c, d): triangles abc and bcd. A parallelogram with one colour is drawn as
+// one polygon (one span a row instead of two); anything else as the two triangles.
+void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      const RasterVertex& d) {
+  auto near = [](float p, float q, float r, float s, float tol) {
+    return std::fabs((static_cast<double>(p) + s) - (static_cast<double>(q) + r)) <= tol;
+  };
+  auto inside = [](const RasterVertex& v) {
+    return std::fabs(v.x) <= kGuard && std::fabs(v.y) <= kGuard;
+  };
+  const bool simple =
+      finite(a) && finite(b) && finite(c) && finite(d) && inside(a) && inside(b) && inside(c) &&
+      inside(d) && a.colour == b.colour && b.colour == c.colour && c.colour == d.colour &&
+      near(a.x, b.x, c.x, d.x, 1.0 / 512) && near(a.y, b.y, c.y, d.y, 1.0 / 512) &&
+      near(a.u, b.u, c.u, d.u, 1e-6) && near(a.v, b.v, c.v, d.v, 1e-6) &&
+      near(a.z, b.z, c.z, d.z, 1e-6);
+  if (!simple) {
+    triangle(a, b, c, false);
+    triangle(b, c, d, true);
+    return;
+  }
+  const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                      (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+  if (s_.cull == cull::Clockwise && area > 0) return;
+  if (s_.cull == cull::CounterClockwise && area < 0) return;
+  const RasterVertex* poly[4] = {&a, &b, &d, &c};
+  rasterPolygon(poly, 4, a.colour);
 }
 
 // ---- spans ---------------------------------------------------------------------------------
@@ -395,6 +477,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   SampleFn sample = nullptr;
   const TexView tv{tex_, texPitch_, texW_, texH_};
   bool direct = false;  // rows of the texture are used as they are
+  int au = kClamp, av = kClamp;
   if (src == Src::TexK || src == Src::Generic) {
     const double half = linear ? 0.5 : 0.0;
     U = toFixed((at.u * texW_ - half) * 65536.0, kLimitPos);
@@ -408,7 +491,8 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
       if ((U & 0xFF00) == 0 && (V & 0xFF00) == 0 && (dU & 0xFFFF) == 0 && (dV & 0xFFFF) == 0)
         linear = false;
     }
-    const int au = addrKind(s_.addressU, texW_), av = addrKind(s_.addressV, texH_);
+    au = addrKind(s_.addressU, texW_);
+    av = addrKind(s_.addressV, texH_);
     sample = linear ? kSamplers<true>[au][av] : kSamplers<false>[au][av];
     if (!linear && dU == 65536 && dV == 0) {
       const std::int64_t tx = U >> 16, ty = V >> 16;
@@ -463,13 +547,13 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         if (direct) {
           sp = tv.p + (V >> 16) * tv.pitch + (U >> 16);
         } else {
-          sample(buf, n, U, V, dU, dV, tv);
+          chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
           sp = buf;
         }
         mod = k;
         break;
       case Src::Generic: {
-        sample(buf, n, U, V, dU, dV, tv);
+        chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
         for (int i = 0; i < n; ++i) {
           std::uint32_t d = k;
           if (interp) {
@@ -517,7 +601,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
           kern.overModulate(dst, sp, n, mod);
       } else {
         if (mod == kWhite)
-          std::memcpy(dst, sp, static_cast<std::size_t>(n) * 4);
+          kern.copy(dst, sp, n);
         else
           kern.modulate(dst, sp, n, mod);
       }
@@ -595,8 +679,10 @@ void Rasterizer::line(const RasterVertex& a, const RasterVertex& b) {
   const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps)));
   const auto last = static_cast<std::int64_t>(std::min(steps, std::ceil(t1 * steps) + 1));
   for (std::int64_t i = first; i < last; ++i) {
-    const float t = static_cast<float>(i / steps);
+    const double t = static_cast<double>(i) / steps;
     RasterVertex p = lerpVertex(a, b, t);
+    p.x = static_cast<float>(a.x + dx * t);  // double: the line may be far longer than the target
+    p.y = static_cast<float>(a.y + dy * t);
     if (s_.flat) p.colour = a.colour;
     point(p);
   }

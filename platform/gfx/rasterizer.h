@@ -39,6 +39,9 @@ class Rasterizer {
   explicit Rasterizer(const RasterSetup& setup);
   // flip: the vertices' winding is reversed for culling (odd triangles of a strip).
   void triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, bool flip);
+  // Two triangles of a strip: abc and bcd (the second with its winding flipped).
+  void quad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+            const RasterVertex& d);
   // Lines leave out their last pixel.
   void line(const RasterVertex& a, const RasterVertex& b);
   void point(const RasterVertex& a);
@@ -52,6 +55,7 @@ class Rasterizer {
   void clippedTriangle(const RasterVertex* v, int n, std::uint32_t flatColour);
   void rasterTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       std::uint32_t flatColour);
+  void rasterPolygon(const RasterVertex* const* v, int n, std::uint32_t flatColour);
   void span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src src, std::uint32_t k,
             bool linear, bool gouraud);
   void writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src, std::uint32_t solid,
