@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,6 +121,10 @@ ConvertError SuggestPcmFormat(const WaveFormat& source, WaveFormat& destination)
   if (source.channels == 0 || source.channels > kMaxChannels || source.samplesPerSec == 0 ||
       source.samplesPerSec > kMaxRate || source.blockAlign == 0)
     return ConvertError::InvalidParam;
+  if (source.formatTag == tag::Pcm &&
+      (source.bitsPerSample == 0 || source.bitsPerSample % 8 != 0 || source.bitsPerSample > 32 ||
+       source.blockAlign != source.channels * source.bitsPerSample / 8))
+    return ConvertError::InvalidParam;
   if (!Decodable(source.formatTag)) return ConvertError::Other;
   destination = WaveFormat::Pcm(source.channels, source.samplesPerSec, 16);
   return ConvertError::None;
@@ -217,8 +222,30 @@ Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
   if (data.empty() || (BlockCodec(source.formatTag) && data.size() < source.blockAlign))
     return fail(ConvertStep::PrepareHeader, ConvertError::Other);
 
-  const sf_count_t got = sf_readf_short(
-      stream.get(), reinterpret_cast<short*>(result.pcm.data()), static_cast<sf_count_t>(frames));
+  sf_count_t got = 0;
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  if (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE) {
+    // Floating-point samples are read as such and clipped here: the decoder's own float to
+    // integer path either truncates to -1..1 or rescales to the file's peak.
+    std::vector<float> chunk(4096 * std::size_t{source.channels});
+    auto* out = reinterpret_cast<std::int16_t*>(result.pcm.data());
+    std::size_t done = 0;
+    while (done < frames) {
+      const sf_count_t want = static_cast<sf_count_t>(std::min<std::size_t>(4096, frames - done));
+      const sf_count_t n = sf_readf_float(stream.get(), chunk.data(), want);
+      if (n <= 0) break;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n) * source.channels; ++i) {
+        const float v = std::isfinite(chunk[i]) ? std::clamp(chunk[i], -1.0f, 1.0f) : 0.0f;
+        out[done * source.channels + i] =
+            static_cast<std::int16_t>(std::lrint(std::min(v * 32768.0f, 32767.0f)));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    got = static_cast<sf_count_t>(done);
+  } else {
+    got = sf_readf_short(stream.get(), reinterpret_cast<short*>(result.pcm.data()),
+                         static_cast<sf_count_t>(frames));
+  }
   if (got <= 0) return fail(ConvertStep::Convert, ConvertError::Other);
   result.pcm.resize(static_cast<std::size_t>(got) * frameBytes);
   return result;
