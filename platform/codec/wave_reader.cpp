@@ -75,7 +75,7 @@ OpenResult WaveReader::OpenMemory(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t WaveReader::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
-  if (offset >= sourceSize_) return 0;
+  if (count == 0 || offset >= sourceSize_) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, sourceSize_ - offset));
   if (memoryOpen_) {
     std::memcpy(destination, memory_.data() + offset, count);
