@@ -2,6 +2,10 @@
 // extensible headers and whatever else the decoder reads) to PCM, in one call over the whole
 // data. The steps mirror a codec manager's: suggest a PCM format, open a stream, size the
 // destination, allocate it, prepare the block, convert.
+//
+// A sound load: WaveReader::Open(name); for a format that is not PCM,
+// ConvertToPcm(reader.Format(), reader.ReadAllData()), then reader.SetFormat(result.format)
+// and a buffer of result.pcm.size() bytes filled from result.pcm.
 #pragma once
 
 #include <cstdint>
