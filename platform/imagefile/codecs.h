@@ -25,6 +25,19 @@ Status encodeDds(SaveFormat format, const ArgbView& view, std::vector<std::uint8
 // The whole of `src` stretched onto width x height.
 ArgbImage resample(const ArgbImage& src, int width, int height, Filter filter);
 
+// Widens an n-bit channel value to 8 bits by repeating its bits (31 -> 255, 16 -> 132); wider
+// values keep their top 8 bits.
+inline unsigned widenChannel(std::uint32_t value, int bits) {
+  if (bits <= 0) return 0;
+  if (bits >= 8) return unsigned(value >> (bits - 8)) & 255;
+  unsigned out = 0;
+  for (int shift = 8 - bits;; shift -= bits) {
+    out |= shift >= 0 ? value << shift : value >> -shift;
+    if (shift <= 0) break;
+  }
+  return out & 255;
+}
+
 // Little-endian field readers; callers check bounds first.
 inline std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 inline std::uint32_t le32(const std::uint8_t* p) {

@@ -106,16 +106,16 @@ void decodeDxt(const std::uint8_t* data, PixelFormat format, ArgbImage& out) {
 struct Channel {
   std::uint32_t mask;
   int shift;
-  std::uint32_t max;
+  int bits;
   unsigned get(std::uint32_t px, unsigned missing) const {
-    return mask ? unsigned((std::uint64_t((px & mask) >> shift) * 255 + max / 2) / max) : missing;
+    return mask ? widenChannel((px & mask) >> shift, bits) : missing;
   }
 };
 
 Channel channel(std::uint32_t mask) {
-  if (!mask) return {0, 0, 1};
+  if (!mask) return {0, 0, 0};
   const int shift = std::countr_zero(mask);
-  return {mask, shift, mask >> shift};
+  return {mask, shift, int(std::bit_width(mask >> shift))};
 }
 
 void decodeMasked(const std::uint8_t* data, const std::uint8_t* header, ArgbImage& out) {
