@@ -23,6 +23,30 @@ Status checkSize(std::int64_t w, std::int64_t h, const Limits& limits) {
   return Status::Ok;
 }
 
+// Walks the run-length commands from `pos` so that data ending early fails here: SDL would
+// leave the missing rows black. Runs longer than a row are the decoder's to clip.
+Status walkBmpRle(Bytes b, std::size_t pos, std::int64_t rows, bool fourBit) {
+  std::int64_t row = 0;
+  while (row < rows) {
+    if (pos + 2 > b.size()) return Status::Truncated;
+    const unsigned count = b[pos], code = b[pos + 1];
+    pos += 2;
+    if (count != 0) continue;  // a run of one value
+    if (code == 0) ++row;  // end of line
+    else if (code == 1) return Status::Ok;  // end of bitmap
+    else if (code == 2) {  // move right and down
+      if (pos + 2 > b.size()) return Status::Truncated;
+      row += b[pos + 1];
+      pos += 2;
+    } else {  // literal pixels, padded to a 16-bit boundary
+      const std::size_t bytes = fourBit ? (code + 1) / 2 : code;
+      pos += (bytes + 1) & ~std::size_t{1};
+      if (pos > b.size()) return Status::Truncated;
+    }
+  }
+  return Status::Ok;
+}
+
 Status probeBmp(Bytes b, const Limits& limits, ImageInfo& info) {
   const std::uint8_t* p = b.data();
   if (b.size() < 18) return Status::Truncated;
@@ -85,7 +109,8 @@ Status probeBmp(Bytes b, const Limits& limits, ImageInfo& info) {
       else info.format = PixelFormat::Unknown;
       break;
   }
-  if (!rle) {
+  if (rle) return walkBmpRle(b, offBits, h, compression == 2);
+  {
     const std::int64_t rowBytes = (w * bpp + 31) / 32 * 4;
     const std::int64_t lastRow = (w * bpp + 7) / 8;  // the final row's padding may be missing
     if (std::int64_t(offBits) + rowBytes * (h - 1) + lastRow > std::int64_t(b.size())) return Status::Truncated;
@@ -199,8 +224,19 @@ Status probeTga(Bytes b, const Limits& limits, ImageInfo& info) {
   const std::int64_t available = std::int64_t(b.size()) - start;
   const std::int64_t pixelBytes = (bpp + 7) / 8;
   if (available <= 0) return Status::Truncated;
-  // A run-length packet of 1 + pixelBytes bytes makes at most 128 pixels.
-  if (type >= 9 ? w * h > available * 128 : w * h * pixelBytes > available) return Status::Truncated;
+  if (type < 9 && w * h * pixelBytes > available) return Status::Truncated;
+  if (type >= 9) {
+    // stb_image reads zeros past the end of the data; check the packets cover every pixel.
+    std::int64_t pos = start, pixels = 0;
+    while (pixels < w * h) {
+      if (pos >= std::int64_t(b.size())) return Status::Truncated;
+      const unsigned packet = p[pos++];
+      const std::int64_t count = (packet & 0x7F) + 1;
+      pos += packet & 0x80 ? pixelBytes : count * pixelBytes;
+      if (pos > std::int64_t(b.size())) return Status::Truncated;
+      pixels += count;
+    }
+  }
 
   info.fileType = FileType::Tga;
   info.width = int(w);

@@ -56,9 +56,18 @@ bool toArgb(const SDL_Surface* s, bool forceOpaque, ArgbImage& out) {
   return true;
 }
 
+// Entropy-coded data never holds FF D9, so a JPEG without it was cut short; libjpeg would
+// fill the missing part with grey and report success.
+bool hasJpegEnd(Bytes bytes) {
+  for (std::size_t i = bytes.size(); i-- > 1;)
+    if (bytes[i - 1] == 0xFF && bytes[i] == 0xD9) return true;
+  return false;
+}
+
 }  // namespace
 
 Status decodeWithSdl(Bytes bytes, const ImageInfo& info, ArgbImage& out) {
+  if (info.fileType == FileType::Jpeg && !hasJpegEnd(bytes)) return Status::Truncated;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return Status::Corrupt;
   SDL_Surface* loaded = nullptr;

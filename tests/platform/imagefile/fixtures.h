@@ -3,8 +3,15 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/imagefile/image_file.h"
+
+namespace imagefile {
+inline void PrintTo(Status s, std::ostream* os) { *os << statusText(s); }
+}  // namespace imagefile
 
 namespace imagefile::test {
 

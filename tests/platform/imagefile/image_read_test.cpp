@@ -44,6 +44,8 @@ struct DecodeCase {
   std::vector<std::uint32_t> expected;  // 3 x 2, top row first
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<DecodeCase> bmpCases() {
   const std::vector<std::uint32_t> twoColours = {kOdd, 0xFEDCBA};
   const Rows bits = {{0, 1, 0}, {1, 1, 0}};
