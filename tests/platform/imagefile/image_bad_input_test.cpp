@@ -105,9 +105,9 @@ std::vector<BadCase> badCases() {
   };
 }
 
-class BadInput : public ::testing::TestWithParam<BadCase> {};
+class ImageFileBadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadInput, FailsCleanly) {
+TEST_P(ImageFileBadInput, FailsCleanly) {
   const BadCase& c = GetParam();
   LoadedImage image;
   EXPECT_EQ(loadImage(c.file, {}, image), c.expected);
@@ -116,10 +116,10 @@ TEST_P(BadInput, FailsCleanly) {
   EXPECT_EQ(readInfo(c.file, info), c.headerOnly.value_or(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(badCases()),
+INSTANTIATE_TEST_SUITE_P(Table, ImageFileBadInput, ::testing::ValuesIn(badCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BadInput, FileNamesAndOptions) {
+TEST(ImageFileBadInput, FileNamesAndOptions) {
   const std::string dir = ::testing::TempDir();
   const std::string textAsBmp = dir + "imagefile_text.bmp", pngAsBmp = dir + "imagefile_png.bmp";
   std::ofstream(textAsBmp) << "this is not a bitmap at all";

@@ -83,9 +83,9 @@ std::vector<DecodeCase> bmpCases() {
   };
 }
 
-class BmpDecode : public ::testing::TestWithParam<DecodeCase> {};
+class ImageFileBmpDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(BmpDecode, GivesExpectedPixels) {
+TEST_P(ImageFileBmpDecode, GivesExpectedPixels) {
   const LoadedImage image = load(GetParam().file);
   ASSERT_EQ(image.levels.size(), 1u);
   EXPECT_EQ(image.levels[0].width, 3);
@@ -94,7 +94,7 @@ TEST_P(BmpDecode, GivesExpectedPixels) {
   EXPECT_EQ(image.info.fileType, FileType::Bmp);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDepths, BmpDecode, ::testing::ValuesIn(bmpCases()),
+INSTANTIATE_TEST_SUITE_P(AllDepths, ImageFileBmpDecode, ::testing::ValuesIn(bmpCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<DecodeCase> tgaCases() {
@@ -139,16 +139,16 @@ std::vector<DecodeCase> tgaCases() {
   };
 }
 
-class TgaDecode : public ::testing::TestWithParam<DecodeCase> {};
+class ImageFileTgaDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(TgaDecode, GivesExpectedPixels) {
+TEST_P(ImageFileTgaDecode, GivesExpectedPixels) {
   const LoadedImage image = load(GetParam().file);
   ASSERT_EQ(image.levels.size(), 1u);
   EXPECT_EQ(image.levels[0].pixels, GetParam().expected);
   EXPECT_EQ(image.info.fileType, FileType::Tga);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, TgaDecode, ::testing::ValuesIn(tgaCases()),
+INSTANTIATE_TEST_SUITE_P(Variants, ImageFileTgaDecode, ::testing::ValuesIn(tgaCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<DecodeCase> ddsCases() {
@@ -183,18 +183,18 @@ std::vector<DecodeCase> ddsCases() {
   };
 }
 
-class DdsDecode : public ::testing::TestWithParam<DecodeCase> {};
+class ImageFileDdsDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DdsDecode, GivesExpectedPixels) {
+TEST_P(ImageFileDdsDecode, GivesExpectedPixels) {
   const LoadedImage image = load(GetParam().file);
   ASSERT_EQ(image.levels.size(), 1u);
   EXPECT_EQ(image.levels[0].pixels, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, DdsDecode, ::testing::ValuesIn(ddsCases()),
+INSTANTIATE_TEST_SUITE_P(Variants, ImageFileDdsDecode, ::testing::ValuesIn(ddsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PngJpegDecode, FixturesKeepTheirAlphaAndColours) {
+TEST(ImageFilePngJpegDecode, FixturesKeepTheirAlphaAndColours) {
   struct Case {
     const char* file;
     std::vector<std::uint32_t> expected;
@@ -223,7 +223,7 @@ TEST(PngJpegDecode, FixturesKeepTheirAlphaAndColours) {
   }
 }
 
-TEST(ColourKey, KeyedBmpPixelsBecomeTransparentBlackAndPngAlphaIsKept) {
+TEST(ImageFileColourKey, KeyedBmpPixelsBecomeTransparentBlackAndPngAlphaIsKept) {
   const Rows rgb = {{0xFF00FF, 0x000000, 0xFF00FE}, {0x010000, 0xFF00FF, 0x123456}};
   const Bytes bmp = test::makeBmp({3, 2, 24, 0, {}, test::packBmpRows(24, rgb, false)});
   struct Case {
@@ -244,7 +244,7 @@ TEST(ColourKey, KeyedBmpPixelsBecomeTransparentBlackAndPngAlphaIsKept) {
   EXPECT_EQ(load(readFixture("png_rgba16.png")).levels.at(0).pixels[1], 0x800080FFu);
 }
 
-TEST(Info, ReadsHeadersOnly) {
+TEST(ImageFileInfo, ReadsHeadersOnly) {
   struct Case {
     const char* name;
     Bytes file;
@@ -280,7 +280,7 @@ TEST(Info, ReadsHeadersOnly) {
   }
 }
 
-TEST(Info, SucceedsWhereDecodingFails) {
+TEST(ImageFileInfo, SucceedsWhereDecodingFails) {
   // Valid header, garbage compressed data: the information is there, the pixels are not.
   Bytes png = readFixture("png_gray.png");
   for (std::size_t i = 41; i < png.size() - 16; ++i) png[i] ^= 0x5A;
@@ -292,7 +292,7 @@ TEST(Info, SucceedsWhereDecodingFails) {
   EXPECT_TRUE(image.levels.empty());
 }
 
-TEST(Info, DdsReportsStoredMipLevelsAndCubeMaps) {
+TEST(ImageFileInfo, DdsReportsStoredMipLevelsAndCubeMaps) {
   Bytes dds = test::makeDds(8, 8, 0x4, "DXT1", 0, {}, Bytes(64), 4);
   ImageInfo info;
   ASSERT_EQ(readInfo(dds, info), Status::Ok);

@@ -24,7 +24,7 @@ LoadedImage load(const Bytes& file, LoadOptions options) {
 
 constexpr std::uint32_t A = 0xFF102030, B = 0xFF405060, C = 0x80FFFFFF, D = 0x00000000;
 
-TEST(Resize, StretchesOntoTheRequestedSize) {
+TEST(ImageFileResize, StretchesOntoTheRequestedSize) {
   const Bytes twoByTwo = ddsOf(2, 2, {A, B, C, D});
   const Bytes fourByFour = ddsOf(4, 4, {A, 0xFF000000, B, 0xFF000000,  //
                                         0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000,  //
@@ -59,7 +59,7 @@ TEST(Resize, StretchesOntoTheRequestedSize) {
   }
 }
 
-TEST(Resize, BoxFilterWeighsPartialPixels) {
+TEST(ImageFileResize, BoxFilterWeighsPartialPixels) {
   // 3 -> 2: each destination pixel covers one whole source pixel and half of the middle one.
   const Bytes row = ddsOf(3, 1, {0xFF000000, 0xFF000090, 0xFF0000F0});
   LoadOptions options;
@@ -69,7 +69,7 @@ TEST(Resize, BoxFilterWeighsPartialPixels) {
   EXPECT_EQ(load(row, options).levels[0].pixels, (std::vector<std::uint32_t>{0xFF000030, 0xFF0000D0}));
 }
 
-TEST(MipChain, FullChainHalvesDownToOnePixel) {
+TEST(ImageFileMipChain, FullChainHalvesDownToOnePixel) {
   // 5 x 3 checkerboard of black and white: 5x3, 2x1, 1x1.
   std::vector<std::uint32_t> board;
   for (int y = 0; y < 3; ++y)
@@ -91,7 +91,7 @@ TEST(MipChain, FullChainHalvesDownToOnePixel) {
     }
 }
 
-TEST(MipChain, LevelCountIsClampedAndKeyIsAppliedFirst) {
+TEST(ImageFileMipChain, LevelCountIsClampedAndKeyIsAppliedFirst) {
   const Bytes dds = ddsOf(4, 2, {A, 0xFFFF00FF, A, A, 0xFFFF00FF, 0xFFFF00FF, A, A});
   LoadOptions options;
   options.mipLevels = 10;

@@ -35,7 +35,7 @@ ArgbImage saveAndLoad(SaveFormat format, const ArgbView& view, const std::string
 
 int channelDiff(std::uint32_t a, std::uint32_t b, int shift) { return std::abs(int(a >> shift & 255) - int(b >> shift & 255)); }
 
-TEST(SaveLoad, LosslessFormatsRoundTripExactly) {
+TEST(ImageFileSaveLoad, LosslessFormatsRoundTripExactly) {
   struct Case {
     SaveFormat format;
     const char* name;
@@ -59,7 +59,7 @@ TEST(SaveLoad, LosslessFormatsRoundTripExactly) {
   }
 }
 
-TEST(SaveLoad, SavesOnlyTheGivenRectangle) {
+TEST(ImageFileSaveLoad, SavesOnlyTheGivenRectangle) {
   const ArgbImage src = gradient(true);
   const ArgbView rect = ArgbView::of(src).sub(2, 1, 3, 2);
   const ArgbImage back = saveAndLoad(SaveFormat::DdsArgb, rect, "rect.dds", FileType::Dds);
@@ -69,7 +69,7 @@ TEST(SaveLoad, SavesOnlyTheGivenRectangle) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back.at(x, y), src.at(x + 2, y + 1));
 }
 
-TEST(SaveLoad, DxtFormatsStayWithinTheirErrorBounds) {
+TEST(ImageFileSaveLoad, DxtFormatsStayWithinTheirErrorBounds) {
   struct Case {
     SaveFormat format;
     PixelFormat stored;
@@ -119,7 +119,7 @@ TEST(SaveLoad, DxtFormatsStayWithinTheirErrorBounds) {
   }
 }
 
-TEST(SaveLoad, JpegIsClose) {
+TEST(ImageFileSaveLoad, JpegIsClose) {
   const ArgbImage src = gradient(false);
   const ArgbImage back = saveAndLoad(SaveFormat::Jpeg, ArgbView::of(src), "a.jpg", FileType::Jpeg);
   ASSERT_EQ(back.pixels.size(), src.pixels.size());
@@ -131,7 +131,7 @@ TEST(SaveLoad, JpegIsClose) {
   EXPECT_LT(total / (3.0 * double(src.pixels.size())), 6.0);
 }
 
-TEST(SaveLoad, BadViewsAndDestinationsFailCleanly) {
+TEST(ImageFileSaveLoad, BadViewsAndDestinationsFailCleanly) {
   const ArgbImage src = gradient(false);
   const ArgbView good = ArgbView::of(src);
   struct Case {
