@@ -2,6 +2,7 @@
 // colour key, picture information without decoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -302,6 +303,24 @@ TEST(ImageFileInfo, DdsReportsStoredMipLevelsAndCubeMaps) {
   dds[113] = 0xFE;  // cube map with all six faces
   ASSERT_EQ(readInfo(dds, info), Status::Ok);
   EXPECT_TRUE(info.cubeMap);
+}
+
+TEST(ImageFileSeeds, EveryFuzzSeedLoadsWithAFullMipChain) {
+  // The seed corpus covers each BMP, TGA and DDS variant read here; all of them are valid files.
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TA_IMAGE_DATA_DIR) + "/seeds")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    LoadOptions options;
+    options.mipLevels = 0;
+    LoadedImage image;
+    ASSERT_EQ(loadImage(bytes, options, image), Status::Ok);
+    EXPECT_EQ(image.levels.back().width, 1);
+    EXPECT_EQ(image.levels.back().height, 1);
+    ++count;
+  }
+  EXPECT_GE(count, 30);
 }
 
 }  // namespace
