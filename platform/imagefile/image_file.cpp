@@ -1,6 +1,7 @@
 // Entry points: file access, format dispatch, colour key, sizing and mip chains.
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ Status loadImage(std::span<const std::uint8_t> bytes, const LoadOptions& options
   out = LoadedImage{};
   const Limits& limits = options.limits;
   if (options.width < 0 || options.height < 0 || options.mipLevels < 0) return Status::InvalidArgument;
-  if (bytes.size() > limits.maxFileBytes) return Status::TooLarge;
+  // The decoders take their input size as int.
+  if (bytes.size() > limits.maxFileBytes || bytes.size() > std::size_t(INT_MAX)) return Status::TooLarge;
 
   ImageInfo info;
   if (Status s = detail::probeImage(bytes, limits, info); s != Status::Ok) return s;
