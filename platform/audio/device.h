@@ -1,0 +1,270 @@
+// The sound device: a primary buffer whose format is the output format, secondary buffers that
+// hold whole sounds, 3D buffers and a 3D listener with deferred settings, streaming voices fed
+// by a decoder thread, and our own mixer behind them. Output goes to an SDL audio callback on a
+// desktop or, headless, to memory through Render().
+//
+// Threads: every call except the producer side of StreamVoice comes from one control thread.
+// The mixer runs on the audio thread and shares the voices with the control thread under one
+// mutex that each side holds only for a bounded, short time (the control thread for a field
+// update, the mixer for the mix of one output block). The producer of a stream never takes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "audio/gain.h"
+#include "audio/spatializer.h"
+#include "codec/wave_format.h"
+
+namespace audio {
+
+enum class Result : std::uint8_t {
+  Ok,
+  InvalidCall,     // the operation does not apply (missing control, not locked, ...)
+  InvalidParam,    // an argument out of range or inconsistent
+  BadFormat,       // a wave format the mixer cannot play
+  OutOfMemory,
+  BufferLost,      // the buffer must be restored before it plays or locks
+  NoDriver,        // no output device could be opened
+};
+
+// Buffer description flags.
+namespace caps {
+constexpr std::uint32_t PrimaryBuffer = 0x01;
+constexpr std::uint32_t Static = 0x02;
+constexpr std::uint32_t Ctrl3D = 0x10;
+constexpr std::uint32_t CtrlFrequency = 0x20;
+constexpr std::uint32_t CtrlPan = 0x40;
+constexpr std::uint32_t CtrlVolume = 0x80;
+}  // namespace caps
+
+// Play flags.
+constexpr std::uint32_t kPlayLooping = 0x1;
+
+// Status bits.
+namespace status {
+constexpr std::uint32_t Playing = 0x1;
+constexpr std::uint32_t BufferLost = 0x2;
+constexpr std::uint32_t Looping = 0x4;
+}  // namespace status
+
+constexpr std::uint32_t kFrequencyOriginal = 0;
+constexpr std::uint32_t kFrequencyMin = 100;
+constexpr std::uint32_t kFrequencyMax = 100000;
+constexpr std::uint32_t kMinBufferBytes = 4;
+constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+
+enum class Cooperation : std::uint8_t { Normal, Priority, Exclusive };
+enum class Apply : std::uint8_t { Immediate, Deferred };
+enum class Backend : std::uint8_t { Desktop, Headless };
+
+struct BufferDesc {
+  std::uint32_t flags = 0;
+  std::uint32_t bytes = 0;
+  const codec::WaveFormat* format = nullptr;  // integer PCM, 1 or 2 channels, 8 or 16 bits
+};
+
+struct DeviceOptions {
+  Backend backend = Backend::Headless;
+  // Frames per output block: the SDL callback size and the granule of the write cursor.
+  std::uint32_t blockFrames = 256;
+};
+
+class Mixer;
+struct VoiceState;
+struct StreamState;
+class Device;
+
+// Two regions of a lock: the second is non-empty when the locked range wraps.
+struct LockedRegion {
+  std::uint8_t* first = nullptr;
+  std::uint32_t firstBytes = 0;
+  std::uint8_t* second = nullptr;
+  std::uint32_t secondBytes = 0;
+};
+
+class Buffer3D {
+ public:
+  Result SetPosition(Vec3 position, Apply apply);
+  Result SetVelocity(Vec3 velocity, Apply apply);
+  Result SetMinDistance(float distance, Apply apply);
+  Result SetMaxDistance(float distance, Apply apply);
+  Result SetMode(Mode3D mode, Apply apply);
+  // The settings including those still deferred.
+  Source3D Settings() const;
+
+ private:
+  friend class Buffer;
+  Buffer3D(std::shared_ptr<Mixer> mixer, std::shared_ptr<VoiceState> voice);
+  template <typename F>
+  Result Change(Apply apply, F&& change);
+  std::shared_ptr<Mixer> mixer_;
+  std::shared_ptr<VoiceState> voice_;
+};
+
+// A secondary buffer: one whole sound, its sample memory possibly shared with duplicates.
+class Buffer {
+ public:
+  ~Buffer();
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  std::uint32_t Bytes() const;
+  std::uint32_t Flags() const;
+  const codec::WaveFormat& Format() const;
+
+  // Lock bytes from offset (wrapping at the end); entire locks the whole buffer. While any
+  // lock on the sample memory is open, the mixer plays silence from it.
+  Result Lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, bool entire = false);
+  Result Unlock(const LockedRegion& region);
+
+  Result Play(std::uint32_t flags);
+  Result Stop();
+  // Play position in bytes; must lie inside the buffer. Rounded down to a whole frame.
+  Result SetCurrentPosition(std::uint32_t bytes);
+  // The play cursor, and the write cursor one output block of this buffer's samples ahead of
+  // it while playing (equal to the play cursor when stopped). Either may be null.
+  Result GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) const;
+  std::uint32_t Status() const;
+  // Clears the lost state; the samples are gone and must be written again.
+  Result Restore();
+
+  Result SetVolume(std::int32_t hundredths);  // kVolumeMin..kVolumeMax
+  Result GetVolume(std::int32_t& hundredths) const;
+  Result SetPan(std::int32_t pan);  // kPanLeft..kPanRight
+  Result GetPan(std::int32_t& pan) const;
+  Result SetFrequency(std::uint32_t hz);  // kFrequencyMin..kFrequencyMax, or original
+  Result GetFrequency(std::uint32_t& hz) const;
+
+  // The 3D interface of a buffer made with caps::Ctrl3D; null otherwise.
+  std::shared_ptr<Buffer3D> Query3D();
+
+ private:
+  friend class Device;
+  Buffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<VoiceState> voice);
+  std::shared_ptr<Mixer> mixer_;
+  std::shared_ptr<VoiceState> voice_;
+};
+
+class Listener {
+ public:
+  Result SetPosition(Vec3 position, Apply apply);
+  Result SetVelocity(Vec3 velocity, Apply apply);
+  Result SetOrientation(Vec3 front, Vec3 top, Apply apply);
+  Result SetDistanceFactor(float factor, Apply apply);
+  Result SetRolloffFactor(float factor, Apply apply);  // 0..10
+  Result SetDopplerFactor(float factor, Apply apply);  // 0..10
+  // Applies every deferred setting of the listener and of all 3D buffers at once.
+  Result CommitDeferredSettings();
+  Listener3D Settings() const;  // including deferred settings
+
+ private:
+  friend class PrimaryBuffer;
+  explicit Listener(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
+  template <typename F>
+  Result Change(Apply apply, F&& change);
+  std::shared_ptr<Mixer> mixer_;
+};
+
+// The primary buffer stands for the output: its format is the format of the mix.
+class PrimaryBuffer {
+ public:
+  // PCM, 1 or 2 channels, 8 or 16 bits, 8000..96000 Hz.
+  Result SetFormat(const codec::WaveFormat& format);
+  codec::WaveFormat Format() const;
+  // The listener, for a primary buffer made with caps::Ctrl3D; null otherwise.
+  std::shared_ptr<Listener> QueryListener();
+
+ private:
+  friend class Device;
+  PrimaryBuffer(Device* device, std::uint32_t flags) : device_(device), flags_(flags) {}
+  Device* device_;
+  std::uint32_t flags_;
+};
+
+// A voice fed from a ring by a producer thread (music). Write() and WritableFrames() are the
+// producer's; every other call belongs to the control thread.
+class StreamVoice {
+ public:
+  ~StreamVoice();
+  StreamVoice(const StreamVoice&) = delete;
+  StreamVoice& operator=(const StreamVoice&) = delete;
+
+  std::uint32_t Channels() const;
+  std::uint32_t SampleRate() const;
+
+  // Producer: queue interleaved frames; returns how many fitted.
+  std::size_t Write(const std::int16_t* frames, std::size_t count);
+  std::size_t Write(const float* frames, std::size_t count);
+  std::size_t WritableFrames() const;
+  // Producer: no more frames follow; the queue drains without counting underruns.
+  void EndOfStream();
+
+  void Play();
+  void Pause();
+  bool Playing() const;
+  Result SetVolume(std::int32_t hundredths);
+  Result SetRate(double rate);  // playback speed: 1 normal, 0.01..100
+  // Drops the queued frames and the end-of-stream mark; call while the producer is idle.
+  void Flush();
+  // Source frames the mixer has consumed since creation or the last Flush.
+  std::uint64_t FramesPlayed() const;
+  // Output blocks in which the voice was playing and ran out of frames before end of stream.
+  std::uint64_t Underruns() const;
+  // End of stream was marked and every queued frame has been played.
+  bool Drained() const;
+
+ private:
+  friend class Device;
+  StreamVoice(std::shared_ptr<Mixer> mixer, std::shared_ptr<StreamState> state);
+  std::shared_ptr<Mixer> mixer_;
+  std::shared_ptr<StreamState> state_;
+};
+
+class Device {
+ public:
+  // Opens the output; null (and the reason in *why) when no output can be opened.
+  static std::unique_ptr<Device> Create(const DeviceOptions& options, Result* why = nullptr);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  Backend GetBackend() const { return backend_; }
+  // Output block length in frames and, on a desktop, what the audio driver granted.
+  std::uint32_t BlockFrames() const { return blockFrames_; }
+
+  Result SetCooperativeLevel(void* window, Cooperation level);
+  Result CreatePrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimaryBuffer>& out);
+  Result CreateBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out);
+  // A new buffer sharing the source's sample memory, stopped at 0, with its settings.
+  Result DuplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& out);
+  Result CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+                      std::uint32_t capacityFrames, std::unique_ptr<StreamVoice>& out);
+
+  // The output format (the primary buffer's).
+  codec::WaveFormat OutputFormat() const;
+
+  // Headless: mixes frames frames in the output format into out. A desktop device mixes in
+  // its own callback; there this renders nothing and returns false.
+  bool Render(void* out, std::size_t frames);
+
+  // Marks every buffer lost and stopped, as when another program takes the device.
+  void LoseBuffers();
+
+ private:
+  friend class PrimaryBuffer;
+  Device() = default;
+  Result ApplyOutputFormat(const codec::WaveFormat& format);
+  bool OpenSdl(const codec::WaveFormat& format);
+  void CloseSdl();
+
+  Backend backend_ = Backend::Headless;
+  std::uint32_t blockFrames_ = 256;
+  bool cooperative_ = false;
+  std::shared_ptr<Mixer> mixer_;
+  std::shared_ptr<Listener> listener_;
+  std::uint32_t sdlDevice_ = 0;
+};
+
+}  // namespace audio

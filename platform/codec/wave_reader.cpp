@@ -1,0 +1,167 @@
+#include "codec/wave_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/embedded_resources.h"
+
+namespace codec {
+namespace {
+
+std::uint32_t Get32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool IsId(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+struct Chunk {
+  std::uint64_t start = 0;  // first byte of the chunk's contents
+  std::uint32_t size = 0;   // declared size
+};
+
+}  // namespace
+
+WaveReader::~WaveReader() { Close(); }
+
+void WaveReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  memoryOpen_ = false;
+  memory_.clear();
+  memory_.shrink_to_fit();
+}
+
+void WaveReader::Reset() {
+  Close();
+  fromResource_ = false;
+  sourceSize_ = 0;
+  hasFormat_ = false;
+  format_ = WaveFormat{};
+  dataStart_ = 0;
+  declaredDataBytes_ = dataBytes_ = dataRead_ = 0;
+}
+
+OpenResult WaveReader::Open(const std::string& name) {
+  Reset();
+  if (!name.empty()) file_ = std::fopen(name.c_str(), "rb");
+  if (file_) {
+    if (std::fseek(file_, 0, SEEK_END) == 0) {
+      const long end = std::ftell(file_);
+      sourceSize_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+  } else {
+    auto bytes = FindResource(name, "WAVE");
+    if (!bytes) bytes = FindResource(name, "WAV");
+    if (!bytes) return OpenResult::NotFound;
+    memory_.assign(bytes->begin(), bytes->end());
+    memoryOpen_ = true;
+    fromResource_ = true;
+    sourceSize_ = memory_.size();
+  }
+  const OpenResult result = Parse();
+  if (result != OpenResult::Ok) Reset();
+  return result;
+}
+
+OpenResult WaveReader::OpenMemory(std::span<const std::uint8_t> bytes) {
+  Reset();
+  memory_.assign(bytes.begin(), bytes.end());
+  memoryOpen_ = true;
+  sourceSize_ = memory_.size();
+  const OpenResult result = Parse();
+  if (result != OpenResult::Ok) Reset();
+  return result;
+}
+
+std::size_t WaveReader::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+  if (offset >= sourceSize_) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, sourceSize_ - offset));
+  if (memoryOpen_) {
+    std::memcpy(destination, memory_.data() + offset, count);
+    return count;
+  }
+  if (!file_ || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  return std::fread(destination, 1, count, file_);
+}
+
+OpenResult WaveReader::Parse() {
+  std::uint8_t header[12];
+  if (ReadAt(0, header, 12) != 12 || !IsId(header, "RIFF")) return OpenResult::NotRiff;
+  if (!IsId(header + 8, "WAVE")) return OpenResult::NotWave;
+  // A RIFF size beyond the end of the source is common in files written by streaming tools;
+  // the chunks are searched up to whichever end comes first.
+  const std::uint64_t riffEnd = std::min<std::uint64_t>(8ull + Get32(header + 4), sourceSize_);
+
+  auto find = [&](const char* id, Chunk& out) {
+    std::uint64_t pos = 12;
+    std::uint8_t chunkHeader[8];
+    while (pos + 8 <= riffEnd) {
+      if (ReadAt(pos, chunkHeader, 8) != 8) return false;
+      const std::uint32_t size = Get32(chunkHeader + 4);
+      if (IsId(chunkHeader, id)) {
+        out = Chunk{pos + 8, size};
+        return true;
+      }
+      pos += 8ull + size + (size & 1u);  // odd sizes carry one pad byte
+    }
+    return false;
+  };
+
+  Chunk fmt;
+  if (!find("fmt ", fmt)) return OpenResult::NoFormat;
+  if (fmt.size < WaveFormat::kFixedBytes) return OpenResult::ShortFormat;
+  std::uint8_t fixed[WaveFormat::kHeaderBytes] = {};
+  if (ReadAt(fmt.start, fixed, WaveFormat::kFixedBytes) != WaveFormat::kFixedBytes)
+    return OpenResult::ShortFormat;
+  WaveFormat format;
+  WaveFormat::FromBytes(std::span<const std::uint8_t>(fixed, WaveFormat::kFixedBytes), format);
+  // PCM headers carry no extra bytes. Other tags may omit the extra size altogether (a 16-byte
+  // chunk); it is then 0 rather than whatever bytes follow the chunk.
+  if (!format.IsPcm() && fmt.size >= WaveFormat::kHeaderBytes) {
+    std::uint8_t sizeBytes[2];
+    if (ReadAt(fmt.start + 16, sizeBytes, 2) != 2) return OpenResult::ShortFormat;
+    const std::uint32_t extraBytes = sizeBytes[0] | sizeBytes[1] << 8;
+    if (extraBytes > fmt.size - WaveFormat::kHeaderBytes) return OpenResult::ShortFormat;
+    format.extra.resize(extraBytes);
+    if (ReadAt(fmt.start + 18, format.extra.data(), extraBytes) != extraBytes)
+      return OpenResult::ShortFormat;
+  }
+
+  Chunk data;
+  if (!find("data", data)) return OpenResult::NoData;
+  format_ = std::move(format);
+  hasFormat_ = true;
+  dataStart_ = data.start;
+  declaredDataBytes_ = data.size;
+  const std::uint64_t present = sourceSize_ > data.start ? sourceSize_ - data.start : 0;
+  dataBytes_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(data.size, present));
+  dataRead_ = 0;
+  return OpenResult::Ok;
+}
+
+std::int64_t WaveReader::Read(void* destination, std::size_t count) {
+  if (!IsOpen()) return -1;
+  const std::size_t wanted = std::min<std::size_t>(count, declaredDataBytes_ - dataRead_);
+  if (wanted == 0) return 0;
+  const std::size_t got = ReadAt(dataStart_ + dataRead_, destination, wanted);
+  dataRead_ += static_cast<std::uint32_t>(got);
+  if (got < wanted) return -1;
+  return static_cast<std::int64_t>(got);
+}
+
+bool WaveReader::Rewind() {
+  if (!IsOpen()) return false;
+  dataRead_ = 0;
+  return true;
+}
+
+std::vector<std::uint8_t> WaveReader::ReadAllData() {
+  std::vector<std::uint8_t> out;
+  if (!Rewind()) return out;
+  out.resize(dataBytes_);
+  if (Read(out.data(), out.size()) != static_cast<std::int64_t>(out.size())) out.clear();
+  return out;
+}
+
+}  // namespace codec
