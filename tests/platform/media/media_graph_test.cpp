@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/device.h"
+#include "media/device_output.h"
 #include "media/graph.h"
 #include "media/memory_output.h"
 
@@ -295,6 +297,33 @@ TEST(MediaGraph, FileCutShortOrDeletedWhilePlayingEndsCleanly) {
       EXPECT_NEAR(graph->Position(), 5.0, 0.01);
     }
   }
+}
+
+TEST(MediaGraph, PlaysThroughTheSoundDeviceMixer) {
+  auto device = audio::Device::Create(audio::DeviceOptions{});
+  ASSERT_NE(device, nullptr);
+  const auto format = device->OutputFormat();
+  ASSERT_EQ(format.bitsPerSample, 16);
+  media::DeviceOutput out(*device);
+  auto graph = Graph::Render(kMp3, out, media::StreamOptions{true, 0.5});
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(graph->SetVolume(-600));  // half amplitude
+  graph->Run();
+  const std::size_t block = format.samplesPerSec / 50;
+  std::vector<std::int16_t> mix(block * format.channels);
+  int peak = 0;
+  double mixed = 0;
+  bool complete = false;
+  while (!complete && mixed < 3.0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(device->Render(mix.data(), block));
+    mixed += 0.02;
+    for (std::int16_t s : mix) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    complete = CountComplete(*graph) > 0;
+  }
+  EXPECT_TRUE(complete);
+  EXPECT_NEAR(mixed, graph->Duration(), 0.1);
+  EXPECT_NEAR(peak / 32768.0, 0.25, 0.05);
 }
 
 }  // namespace
