@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "engine/core/errors.h"
 #include "engine/music/music_commands.h"
 #include "engine/music/music_module.h"
+#include "audio/device.h"
 #include "media/memory_output.h"
 
 namespace fs = std::filesystem;
@@ -359,6 +362,45 @@ TEST_F(MusicTest, CdTrackPlaysFromTheImageAndLoops) {
   EXPECT_NEAR(Peak(Sink(1).Heard()), 0.0625, 0.01);  // half volume from the loop on
   StopMusic(5);
   EXPECT_EQ(out_.Streams().size(), 1u);
+}
+
+audio::Device* g_device = nullptr;
+
+TEST_F(MusicTest, StreamsIntoTheSoundModulesDeviceOrKeepsTimeWithoutOne) {
+  // Without any device the music plays silently in real time and still ends.
+  music::UseOutput(nullptr, true);
+  LoadMusic(kMp3.c_str(), 17);
+  ASSERT_EQ(MusicExist(17), 1);
+  SetMusicSpeed(17, 2000);  // twenty times as fast: ends after about 50 ms
+  PlayMusic(17);
+  for (int i = 0; i < 200 && MusicPlaying(17); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    music::Update();
+  }
+  EXPECT_EQ(MusicPlaying(17), 0);
+  DeleteMusic(17);
+
+  auto device = audio::Device::Create(audio::DeviceOptions{});
+  ASSERT_NE(device, nullptr);
+  g_device = device.get();
+  table_.sound.Device = [] { return g_device; };
+  LoadMusic(kMp3.c_str(), 17);
+  SetMusicVolume(17, 76);  // -6 dB
+  PlayMusic(17);
+  const auto format = device->OutputFormat();
+  std::vector<std::int16_t> mix(format.samplesPerSec / 50 * format.channels);
+  int peak = 0, blocks = 0;
+  for (; blocks < 150 && MusicPlaying(17); ++blocks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device->Render(mix.data(), mix.size() / format.channels);
+    for (std::int16_t v : mix) peak = std::max(peak, std::abs(int(v)));
+    music::Update();
+  }
+  EXPECT_EQ(MusicPlaying(17), 0);
+  EXPECT_NEAR(blocks * 0.02, 1.0, 0.1);
+  EXPECT_NEAR(peak / 32768.0, 0.25, 0.05);
+  DeleteMusic(17);
+  table_.sound.Device = nullptr;
 }
 
 }  // namespace
