@@ -254,8 +254,12 @@ TEST(MediaGraph, WorkerThreadKeepsTheStreamFed) {
   MemoryOutput out;
   auto graph = Graph::Render(kMp3, out, media::StreamOptions{true, 0.5});
   ASSERT_NE(graph, nullptr);
-  graph->Run();
   MemorySink* sink = out.Streams()[0];
+  // The worker queues at least a quarter second ahead of the play position.
+  for (int i = 0; i < 100 && sink->Queued() < 22050 / 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(sink->Queued(), 22050u / 4);
+  graph->Run();
   // Real time in 20 ms steps: the queue never runs dry while the file lasts.
   bool complete = false;
   for (int step = 0; step < 200 && !complete; ++step) {
