@@ -1,0 +1,108 @@
+#include "engine/music/music_module.h"
+
+#include <memory>
+
+#include "engine/core/core_data.h"
+#include "media/cd_audio.h"
+#include "media/clock_output.h"
+#include "media/device_output.h"
+
+namespace music {
+namespace {
+
+struct ModuleState {
+  MusicTable table;
+  EntryTable* entries = nullptr;
+  CoreData* core = nullptr;
+  std::int32_t* errorSink = nullptr;
+  media::StreamOutput* outputOverride = nullptr;
+  bool threaded = true;
+  audio::Device* device = nullptr;
+  std::unique_ptr<media::DeviceOutput> deviceOutput;
+  media::ClockOutput silentOutput;  // keeps time when there is no sound device
+  std::string cdSource;
+  std::unique_ptr<media::CdAudio> cd;
+};
+
+ModuleState& State() {
+  static ModuleState state;
+  return state;
+}
+
+}  // namespace
+
+MusicTable& Table() { return State().table; }
+CoreData* Core() { return State().core; }
+
+void Report(std::int32_t code) {
+  if (State().errorSink) *State().errorSink = code;
+}
+
+media::StreamOutput& Output() {
+  ModuleState& s = State();
+  if (s.outputOverride) return *s.outputOverride;
+  audio::Device* device =
+      s.entries && s.entries->sound.Device ? s.entries->sound.Device() : nullptr;
+  if (!device) return s.silentOutput;
+  if (device != s.device || !s.deviceOutput) {
+    s.device = device;
+    s.deviceOutput = std::make_unique<media::DeviceOutput>(*device);
+  }
+  return *s.deviceOutput;
+}
+
+bool Threaded() { return State().outputOverride ? State().threaded : true; }
+
+media::CdAudio& Cd() {
+  ModuleState& s = State();
+  if (!s.cd) {
+    s.cd = std::make_unique<media::CdAudio>(&Output(), media::StreamOptions{Threaded(), 0.5},
+                                            s.cdSource);
+  }
+  return *s.cd;
+}
+
+int SendCd(const std::string& command, std::string* answer) { return Cd().Send(command, answer); }
+
+void UseOutput(media::StreamOutput* output, bool threaded) {
+  ModuleState& s = State();
+  s.cd.reset();  // its stream belongs to the previous output
+  s.outputOverride = output;
+  s.threaded = threaded;
+}
+
+void UseCdSource(const std::string& source) {
+  State().cdSource = source;
+  State().cd.reset();
+}
+
+std::int32_t Constructor(void* window) {
+  (void)window;
+  return 1;
+}
+
+void Destructor() {
+  SendCd("stop cdaudio");
+  SendCd("close cdaudio");
+  // Each graph ends its playback as it is released.
+  State().table.Clear();
+}
+
+void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }
+
+void PassCoreData(CoreData* data) { State().core = data; }
+
+void RefreshD3D(std::int32_t mode) { (void)mode; }
+
+}  // namespace music
+
+void MusicFillSlots(EntryTable& table) {
+  music::State().entries = &table;
+  ModuleSlots& slots = table.modules[kModuleMusic];
+  slots.Constructor = music::Constructor;
+  slots.Destructor = music::Destructor;
+  slots.SetErrorHandler = music::SetErrorHandler;
+  slots.PassCoreData = music::PassCoreData;
+  slots.RefreshD3D = music::RefreshD3D;
+  slots.Update = music::Update;
+}

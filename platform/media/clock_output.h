@@ -1,0 +1,15 @@
+// A silent output that plays in real time: music without a sound device still advances and
+// reaches its end, so everything that waits on it behaves as with sound.
+#pragma once
+
+#include "media/stream_sink.h"
+
+namespace media {
+
+class ClockOutput final : public StreamOutput {
+ public:
+  std::unique_ptr<StreamSink> CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+                                           std::uint32_t capacityFrames) override;
+};
+
+}  // namespace media

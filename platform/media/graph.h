@@ -1,0 +1,69 @@
+// A media graph: renders a music file into a stream of the sound device, with control (run,
+// pause, stop), seeking, rate, volume and an event queue the owner polls.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "media/stream_sink.h"
+#include "media/streamer.h"
+
+namespace media {
+
+namespace event {
+constexpr std::int32_t kComplete = 1;  // every frame up to the end has been played
+}
+
+struct Event {
+  std::int32_t code = 0;
+  std::intptr_t param1 = 0;
+  std::intptr_t param2 = 0;
+};
+
+class Graph {
+ public:
+  // Decodes the file's first frames and prepares its stream, stopped at the start. Null (and
+  // the reason in *why) when the file cannot be played or the output refuses it.
+  static std::unique_ptr<Graph> Render(const std::string& path, StreamOutput& output,
+                                       const StreamOptions& options = {},
+                                       std::string* why = nullptr);
+
+  void Run();
+  void Pause();
+  void Stop();
+  PlayState State() const { return streamer_->State(); }
+
+  // Seconds from the start. Setting moves the current position only; the stop position stays
+  // the end of the file.
+  bool SetPosition(double seconds);
+  double Position() const;
+  double Duration() const;
+
+  // Playback rate, 1 normal; the pitch follows it. Refused outside 0.01..100.
+  bool SetRate(double rate);
+  double Rate() const { return rate_; }
+
+  // Hundredths of a decibel: 0 full, -10000 silence; positive values are refused.
+  bool SetVolume(std::int32_t hundredths);
+  std::int32_t Volume() const { return volume_; }
+
+  // Takes the oldest pending event, waiting up to timeoutMs for one (0: just look).
+  bool GetEvent(Event& out, std::int32_t timeoutMs);
+
+  Streamer& Stream() { return *streamer_; }
+
+ private:
+  explicit Graph(std::unique_ptr<Streamer> streamer) : streamer_(std::move(streamer)) {}
+  void Poll();
+
+  std::unique_ptr<Streamer> streamer_;
+  double rate_ = 1.0;
+  std::int32_t volume_ = 0;
+  bool completePosted_ = false;
+  std::deque<Event> events_;
+};
+
+}  // namespace media

@@ -1,0 +1,150 @@
+#include "media/streamer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace media {
+namespace {
+constexpr std::size_t kChunkFrames = 2048;
+// Often enough that a queue of a quarter second or more never runs dry.
+constexpr auto kWorkerPeriod = std::chrono::milliseconds(10);
+}  // namespace
+
+std::unique_ptr<Streamer> Streamer::Create(std::unique_ptr<SampleSource> source,
+                                           StreamOutput& output, const StreamOptions& options) {
+  if (!source) return nullptr;
+  const double ahead = std::isfinite(options.aheadSeconds)
+                           ? std::clamp(options.aheadSeconds, 0.25, 10.0)
+                           : 0.5;
+  const auto capacity = static_cast<std::size_t>(ahead * source->SampleRate()) + kChunkFrames;
+  auto sink = output.CreateStream(source->Channels(), source->SampleRate(),
+                                  static_cast<std::uint32_t>(capacity));
+  if (!sink) return nullptr;
+  std::unique_ptr<Streamer> streamer(
+      new Streamer(std::move(source), std::move(sink), options, capacity));
+  // The first chunk is queued before the caller returns: the start never waits on the thread.
+  streamer->FillChunk();
+  if (options.threaded) {
+    streamer->worker_ = std::thread([s = streamer.get()] { s->Worker(); });
+  } else {
+    streamer->sink_->SetRefill([s = streamer.get()] { s->Fill(); });
+  }
+  return streamer;
+}
+
+Streamer::Streamer(std::unique_ptr<SampleSource> source, std::unique_ptr<StreamSink> sink,
+                   const StreamOptions& options, std::size_t capacity)
+    : source_(std::move(source)),
+      sink_(std::move(sink)),
+      frames_(source_->Frames()),
+      rate_(source_->SampleRate()),
+      channels_(source_->Channels()),
+      chunkFrames_(std::min(kChunkFrames, capacity)) {
+  (void)options;
+  chunk_.resize(chunkFrames_ * channels_);
+}
+
+Streamer::~Streamer() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+  }
+  sink_->SetRefill(nullptr);
+  sink_->Pause();
+}
+
+void Streamer::Worker() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    lock.unlock();
+    Fill();
+    lock.lock();
+    wake_.wait_for(lock, kWorkerPeriod, [this] { return quit_ || kicked_; });
+    kicked_ = false;
+  }
+}
+
+void Streamer::Kick() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    kicked_ = true;
+  }
+  wake_.notify_one();
+}
+
+void Streamer::Fill() {
+  while (FillChunk()) {
+  }
+}
+
+bool Streamer::FillChunk() {
+  // The lock is held for one chunk at a time, so a seek on the game thread waits at most that.
+  std::lock_guard lock(mutex_);
+  if (quit_ || sourceEnded_.load(std::memory_order_relaxed)) return false;
+  const std::size_t room = std::min(sink_->WritableFrames(), chunkFrames_);
+  if (room < chunkFrames_ / 4) return false;
+  const std::size_t got = source_->Read(chunk_.data(), room);
+  if (got == 0) {
+    // End of the data, or the file can no longer be read (cut short, vanished): either way the
+    // stream ends cleanly after what was queued.
+    sourceEnded_.store(true, std::memory_order_relaxed);
+    sink_->EndOfStream();
+    return false;
+  }
+  sink_->Write(chunk_.data(), got);
+  return true;
+}
+
+void Streamer::Run() {
+  state_ = PlayState::Running;
+  sink_->Play();
+  Kick();
+}
+
+void Streamer::Pause() {
+  state_ = PlayState::Paused;
+  sink_->Pause();
+}
+
+void Streamer::Stop() {
+  state_ = PlayState::Stopped;
+  sink_->Pause();
+}
+
+bool Streamer::Seek(std::uint64_t frame) {
+  if (frames_ > 0) frame = std::min(frame, frames_);
+  {
+    std::lock_guard lock(mutex_);
+    if (!source_->Seek(frame)) return false;
+    sink_->Flush();
+    sourceEnded_.store(false, std::memory_order_relaxed);
+    base_ = frame;
+  }
+  if (worker_.joinable()) {
+    Kick();
+  } else {
+    Fill();
+  }
+  return true;
+}
+
+std::uint64_t Streamer::Position() const {
+  const std::uint64_t position = base_ + sink_->FramesPlayed();
+  return frames_ > 0 ? std::min(position, frames_) : position;
+}
+
+bool Streamer::SetRate(double rate) { return sink_->SetRate(rate); }
+
+bool Streamer::SetVolume(std::int32_t hundredths) { return sink_->SetVolume(hundredths); }
+
+bool Streamer::Ended() const {
+  return sourceEnded_.load(std::memory_order_relaxed) && sink_->Drained();
+}
+
+}  // namespace media

@@ -1,0 +1,84 @@
+// Streams a sample source into a sink: a worker thread keeps the sink's queue topped up while
+// the game thread controls playback without waiting on decoding. In synchronous mode there is
+// no thread: the sink pulls frames when it runs short (tests, deterministic headless runs).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/sample_source.h"
+#include "media/stream_sink.h"
+
+namespace media {
+
+enum class PlayState : std::uint8_t { Stopped, Paused, Running };
+
+struct StreamOptions {
+  bool threaded = true;
+  // Decoded audio kept queued ahead of the play position.
+  double aheadSeconds = 0.5;
+};
+
+class Streamer {
+ public:
+  // Opens the sink on the output; null when the output refuses the source's format.
+  static std::unique_ptr<Streamer> Create(std::unique_ptr<SampleSource> source,
+                                          StreamOutput& output, const StreamOptions& options);
+  ~Streamer();
+  Streamer(const Streamer&) = delete;
+  Streamer& operator=(const Streamer&) = delete;
+
+  void Run();
+  void Pause();
+  // Halts output; the position stays where it is.
+  void Stop();
+  PlayState State() const { return state_; }
+
+  // Moves the play position (source frames), dropping what was queued.
+  bool Seek(std::uint64_t frame);
+  // Source frames played, clamped to the length.
+  std::uint64_t Position() const;
+  std::uint64_t Frames() const { return frames_; }
+  std::uint32_t SampleRate() const { return rate_; }
+
+  bool SetRate(double rate);
+  bool SetVolume(std::int32_t hundredths);
+
+  // Every frame up to the end of the source has been played.
+  bool Ended() const;
+
+  // Tops the queue up now (what the worker does on each wake-up).
+  void Fill();
+
+ private:
+  Streamer(std::unique_ptr<SampleSource> source, std::unique_ptr<StreamSink> sink,
+           const StreamOptions& options, std::size_t capacity);
+  bool FillChunk();  // one chunk under the lock; false when nothing more fits or is left
+  void Worker();
+  void Kick();
+
+  std::unique_ptr<SampleSource> source_;
+  std::unique_ptr<StreamSink> sink_;
+  std::uint64_t frames_;
+  std::uint32_t rate_;
+  std::uint32_t channels_;
+  std::size_t chunkFrames_;
+
+  std::mutex mutex_;  // source, sink producer side, chunk_
+  std::vector<float> chunk_;
+  std::atomic<bool> sourceEnded_{false};
+  std::uint64_t base_ = 0;  // game thread: position of the last seek
+  PlayState state_ = PlayState::Stopped;
+
+  std::condition_variable wake_;
+  bool kicked_ = false;
+  bool quit_ = false;
+  std::thread worker_;
+};
+
+}  // namespace media

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cd_image.h"
+#include "engine/commands.h"
+#include "engine/core/core_data.h"
+#include "engine/core/core_services.h"
+#include "engine/core/errors.h"
+#include "engine/music/music_commands.h"
+#include "engine/music/music_module.h"
+#include "audio/device.h"
+#include "media/memory_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMp3 = std::string(TA_MUSIC_DATA) + "/tone_1s.mp3";
+constexpr double kFrame = 1.0 / 60;
+
+class MusicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ta_music_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    ResetCoreData(core_);
+    core_.resolveMediaPath = [](char* name) { CoreResolveMediaPath(core(), name); };
+    table_ = EntryTable{};
+    MusicFillSlots(table_);
+    music::UseOutput(&out_, false);
+    music::UseCdSource(folder_ + "/none.cue");
+    ModuleSlots& slots = table_.modules[kModuleMusic];
+    slots.Constructor(nullptr);
+    slots.SetErrorHandler(&error_);
+    slots.PassCoreData(&core_);
+    SetMessageBoxSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+  }
+  void TearDown() override {
+    table_.modules[kModuleMusic].Destructor();
+    music::UseOutput(nullptr, true);
+    music::UseCdSource("");
+    SetMessageBoxSink(nullptr);
+    fs::remove_all(folder_);
+  }
+  static CoreData& core() {
+    static CoreData data;
+    return data;
+  }
+
+  // One game frame: time passes, then the pipeline's module update.
+  void Frame(double seconds = kFrame) {
+    out_.AdvanceSeconds(seconds);
+    music::Update();
+  }
+  double Position(int n) { return music::Table().Find(n)->graph->Position(); }
+  media::MemorySink& Sink(std::size_t i = 0) { return *out_.Streams().at(i); }
+  static double Peak(const std::vector<float>& samples) {
+    double peak = 0;
+    for (float s : samples) peak = std::max(peak, std::fabs(double(s)));
+    return peak;
+  }
+
+  CoreData& core_ = core();
+  EntryTable table_{};
+  media::MemoryOutput out_;
+  std::int32_t error_ = 0;
+  std::vector<std::string> messages_;
+  std::string folder_;
+};
+
+TEST_F(MusicTest, LoadedMusicStartsStoppedAtFullVolumeAndSpeed) {
+  LoadMusic(kMp3.c_str(), 17);
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(MusicExist(17), 1);
+  EXPECT_EQ(MusicPlaying(17), 0);
+  EXPECT_EQ(MusicLooping(17), 0);
+  EXPECT_EQ(MusicPaused(17), 0);
+  EXPECT_EQ(MusicVolume(17), 100);
+  EXPECT_EQ(MusicSpeed(17), 100);
+  Frame(0.5);
+  EXPECT_EQ(Position(17), 0.0);  // loading does not run it
+  EXPECT_EQ(Sink().Starved(), 0u);
+}
+
+TEST_F(MusicTest, NumberChecksComeFirstAndFailuresChangeNothing) {
+  LoadMusic(kMp3.c_str(), 17);
+  PlayMusic(17);
+  Frame(0.2);
+  const struct {
+    void (*command)();
+    std::int32_t code;
+  } cases[] = {
+      {[] { LoadMusic(kMp3.c_str(), 0); }, 3501},
+      {[] { LoadMusic(kMp3.c_str(), 22000001); }, 3501},
+      {[] { LoadMusic("no-such-file.mp3", INT_MIN); }, 3501},
+      {[] { LoadMusic("no-such-file.mp3", 17); }, 3503},
+      {[] { LoadCDMusic(1, 17); }, 3503},
+      {[] { LoadCDMusic(0, 5); }, 3508},
+      {[] { LoadCDMusic(22000001, 5); }, 3508},
+      {[] { PlayMusic(18); }, 3504},
+      {[] { StopMusic(-1); }, 3501},
+      {[] { DeleteMusic(18); }, 3504},
+      {[] { SetMusicSpeed(17, -1); }, 3506},
+      {[] { SetMusicVolume(22000001, 50); }, 3501},
+      {[] { (void)MusicExist(0); }, 3501},
+      {[] { (void)MusicVolume(18); }, 3504},
+  };
+  for (const auto& c : cases) {
+    error_ = 0;
+    c.command();
+    EXPECT_EQ(error_, c.code);
+  }
+  EXPECT_EQ(MusicExist(5), 0);
+  EXPECT_EQ(MusicSpeed(17), 100);
+  EXPECT_EQ(MusicPlaying(17), 1);  // the music in use plays on
+  Frame(0.2);
+  EXPECT_NEAR(Position(17), 0.4, 0.001);
+  error_ = 0;
+  EXPECT_EQ(MusicExist(18), 0);
+  EXPECT_EQ(error_, 0);
+}
+
+TEST_F(MusicTest, FilesThatCannotBeLoadedLeaveTheNumberFree) {
+  std::ofstream(folder_ + "/empty.mp3").close();
+  std::ofstream(folder_ + "/words.mp3") << "not music at all";
+  {
+    std::ifstream in(kMp3, std::ios::binary);
+    // Cut inside the first frame: nothing decodes.
+    std::vector<char> head(100);
+    in.read(head.data(), 100);
+    std::ofstream(folder_ + "/cut.mp3", std::ios::binary).write(head.data(), 100);
+  }
+  // A real file behind a name of 260 characters, and one just short enough.
+  std::string deep = folder_;
+  while (deep.size() < 200) deep += "/" + std::string(40, 'd');
+  fs::create_directories(deep);
+  const std::string tooLong = deep + "/" + std::string(259 - deep.size(), 'x') + ".mp3";
+  const std::string fits = deep + "/" + std::string(254 - deep.size(), 'x') + ".mp3";
+  ASSERT_EQ(tooLong.size(), 264u);
+  ASSERT_EQ(fits.size(), 259u);
+  fs::copy_file(kMp3, tooLong);
+  fs::copy_file(kMp3, fits);
+
+  for (const std::string& name : {folder_ + "/empty.mp3", folder_ + "/words.mp3",
+                                  folder_ + "/cut.mp3", folder_ + "/missing.mp3", folder_,
+                                  tooLong, std::string()}) {
+    error_ = 0;
+    LoadMusic(name.c_str(), 9);
+    EXPECT_EQ(error_, 3502) << name;
+    EXPECT_EQ(MusicExist(9), 0) << name;
+  }
+  error_ = 0;
+  LoadMusic(nullptr, 9);
+  EXPECT_EQ(error_, 3502);
+  EXPECT_TRUE(out_.Streams().empty());
+
+  LoadMusic(fits.c_str(), 9);
+  EXPECT_EQ(error_, 3502);  // unchanged by success
+  EXPECT_EQ(MusicExist(9), 1);
+}
+
+TEST_F(MusicTest, PlayEveryFrameNeitherRestartsNorInterrupts) {
+  LoadMusic(kMp3.c_str(), 17);
+  double last = -1;
+  for (int frame = 0; frame < 40; ++frame) {
+    PlayMusic(17);
+    Frame();
+    EXPECT_GT(Position(17), last) << frame;
+    last = Position(17);
+  }
+  EXPECT_NEAR(last, 40 * kFrame, 0.002);
+  EXPECT_EQ(Sink().Starved(), 0u);
+}
+
+TEST_F(MusicTest, FinishedMusicStaysSilentUntilStopRewindsIt) {
+  LoadMusic(kMp3.c_str(), 17);
+  PlayMusic(17);
+  Frame(1.0);
+  EXPECT_EQ(MusicPlaying(17), 1);
+  Frame(0.2);
+  EXPECT_EQ(MusicPlaying(17), 0);
+
+  Sink().ClearHeard();
+  for (int frame = 0; frame < 20; ++frame) {
+    PlayMusic(17);
+    Frame();
+  }
+  EXPECT_EQ(Peak(Sink().Heard()), 0.0);
+  EXPECT_EQ(MusicPlaying(17), 1);  // set by the call, though nothing more plays
+
+  StopMusic(17);
+  EXPECT_EQ(MusicPlaying(17), 0);
+  EXPECT_EQ(Position(17), 0.0);
+  PlayMusic(17);
+  Frame(0.3);
+  EXPECT_NEAR(Position(17), 0.3, 0.001);
+  EXPECT_NEAR(Peak(Sink().Heard()), 0.5, 0.05);
+}
+
+TEST_F(MusicTest, LoopingMusicStartsOverAtEveryEnd) {
+  LoadMusic(kMp3.c_str(), 17);
+  LoopMusic(17);
+  EXPECT_EQ(MusicLooping(17), 1);
+  int restarts = 0;
+  double last = 0;
+  for (int frame = 0; frame < 60 * 4; ++frame) {
+    Frame();
+    if (Position(17) < last) ++restarts;
+    last = Position(17);
+    ASSERT_EQ(MusicPlaying(17), 1);
+  }
+  EXPECT_EQ(restarts, 3);
+  StopMusic(17);
+  EXPECT_EQ(MusicLooping(17), 0);
+  Frame(2.0);
+  EXPECT_EQ(Position(17), 0.0);
+}
+
+TEST_F(MusicTest, PausedMusicIsSkippedWhileLaterMusicIsHandled) {
+  LoadMusic(kMp3.c_str(), 17);
+  LoadMusic(kMp3.c_str(), 18);
+  PlayMusic(17);
+  PlayMusic(18);
+  out_.AdvanceSeconds(1.2);  // both reach their end before the update
+  PauseMusic(17);
+  PlayMusic(17);  // paused stays set
+  EXPECT_EQ(MusicPaused(17), 1);
+  music::Update();
+  EXPECT_EQ(MusicPlaying(17), 1);  // its end is still pending
+  EXPECT_EQ(MusicPlaying(18), 0);
+  ResumeMusic(17);
+  EXPECT_EQ(MusicPaused(17), 0);
+  music::Update();
+  EXPECT_EQ(MusicPlaying(17), 0);
+}
+
+TEST_F(MusicTest, PauseHoldsThePositionAndResumeGoesOn) {
+  LoadMusic(kMp3.c_str(), 17);
+  LoopMusic(17);
+  Frame(0.3);
+  PauseMusic(17);
+  EXPECT_EQ(MusicPlaying(17), 0);
+  Frame(0.5);
+  EXPECT_NEAR(Position(17), 0.3, 0.001);
+  ResumeMusic(17);
+  EXPECT_EQ(MusicPlaying(17), 1);
+  EXPECT_EQ(MusicLooping(17), 1);
+  Frame(0.2);
+  EXPECT_NEAR(Position(17), 0.5, 0.001);
+}
+
+TEST_F(MusicTest, VolumeFollowsTheQuarterDecibelScale) {
+  const struct {
+    int volume;
+    std::int32_t hundredths;
+  } cases[] = {{100, 0},      {60, -1000},      {1, -2475},          {0, -10000},
+               {-5, -10000},  {INT_MIN, -10000}, {150, -10000},     {INT_MAX, -10000},
+               {100, 0},      {150, 0}};
+  LoadMusic(kMp3.c_str(), 17);
+  for (const auto& c : cases) {
+    SetMusicVolume(17, c.volume);
+    EXPECT_EQ(MusicVolume(17), c.volume);
+    EXPECT_EQ(Sink().Volume(), c.hundredths) << c.volume;
+  }
+  EXPECT_EQ(error_, 0);
+
+  // 150 leaves the sound as it was: full here, after silence above.
+  PlayMusic(17);
+  Frame(0.3);
+  EXPECT_NEAR(Peak(Sink().Heard()), 0.5, 0.05);
+  SetMusicVolume(17, 0);
+  Sink().ClearHeard();
+  Frame(0.3);
+  EXPECT_EQ(Peak(Sink().Heard()), 0.0);
+}
+
+TEST_F(MusicTest, SpeedChangesTheRateAndRunsTheMusic) {
+  LoadMusic(kMp3.c_str(), 17);
+  SetMusicSpeed(17, 50);
+  EXPECT_EQ(MusicSpeed(17), 50);
+  EXPECT_EQ(MusicPlaying(17), 0);  // flags untouched, yet it runs
+  Frame(0.4);
+  EXPECT_NEAR(Position(17), 0.2, 0.001);
+  SetMusicSpeed(17, 0);  // refused by the graph without a report
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(MusicSpeed(17), 0);
+  Frame(0.2);
+  EXPECT_NEAR(Position(17), 0.3, 0.001);
+  SetMusicSpeed(17, 200);
+  Frame(0.1);
+  EXPECT_NEAR(Position(17), 0.5, 0.001);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MusicTest, DeleteFreesTheNumberAndItsStream) {
+  LoadMusic(kMp3.c_str(), 17);
+  PlayMusic(17);
+  Frame(0.1);
+  DeleteMusic(17);
+  EXPECT_EQ(MusicExist(17), 0);
+  EXPECT_TRUE(out_.Streams().empty());
+  LoadMusic(kMp3.c_str(), 17);
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(MusicPlaying(17), 0);
+  table_.modules[kModuleMusic].Destructor();
+  EXPECT_EQ(MusicExist(17), 0);
+  EXPECT_TRUE(out_.Streams().empty());
+}
+
+TEST_F(MusicTest, CdTracksWithoutADiscAnswerNothing) {
+  EXPECT_EQ(CDTrackCount(), 0);
+  LoadCDMusic(3, 5);
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(MusicExist(5), 1);
+  EXPECT_EQ(MusicVolume(5), 0);
+  EXPECT_EQ(MusicSpeed(5), 0);
+  LoopMusic(5);
+  EXPECT_EQ(MusicPlaying(5), 1);
+  Frame(0.5);
+  EXPECT_EQ(MusicPlaying(5), 1);  // no answer changes nothing
+  EXPECT_TRUE(out_.Streams().empty());
+  SetMusicSpeed(5, 50);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "SetMusicSpeed - invalid pMediaPosition interface");
+  EXPECT_EQ(MusicSpeed(5), 0);
+  StopMusic(5);
+  EXPECT_EQ(MusicPlaying(5), 0);
+}
+
+TEST_F(MusicTest, CdTrackPlaysFromTheImageAndLoops) {
+  music::UseCdSource(WriteCdImage(folder_, 2));
+  EXPECT_EQ(CDTrackCount(), 0);  // not opened yet
+  LoadCDMusic(1, 5);
+  EXPECT_EQ(CDTrackCount(), 2);
+  LoadMusic(kMp3.c_str(), 6);
+  PlayMusic(5);
+  Frame(0.5);
+  ASSERT_EQ(out_.Streams().size(), 2u);
+  EXPECT_NEAR(Peak(Sink(1).Heard()), 0.125, 0.01);  // track 1
+  Frame(0.6);
+  EXPECT_EQ(MusicPlaying(5), 0);  // the device reported "stopped"
+
+  SetMusicVolume(5, 50);
+  EXPECT_EQ(MusicVolume(5), 50);
+  LoopMusic(5);
+  int restarts = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    const auto before = out_.Streams().size() > 1 ? Sink(1).FramesPlayed() : 0;
+    Frame();
+    if (out_.Streams().size() > 1 && Sink(1).FramesPlayed() < before) ++restarts;
+  }
+  EXPECT_GE(restarts, 2);
+  EXPECT_EQ(MusicPlaying(5), 1);
+  EXPECT_NEAR(Peak(Sink(1).Heard()), 0.0625, 0.01);  // half volume from the loop on
+  StopMusic(5);
+  EXPECT_EQ(out_.Streams().size(), 1u);
+}
+
+audio::Device* g_device = nullptr;
+
+TEST_F(MusicTest, StreamsIntoTheSoundModulesDeviceOrKeepsTimeWithoutOne) {
+  // Without any device the music plays silently in real time and still ends.
+  music::UseOutput(nullptr, true);
+  LoadMusic(kMp3.c_str(), 17);
+  ASSERT_EQ(MusicExist(17), 1);
+  SetMusicSpeed(17, 2000);  // twenty times as fast: ends after about 50 ms
+  PlayMusic(17);
+  for (int i = 0; i < 200 && MusicPlaying(17); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    music::Update();
+  }
+  EXPECT_EQ(MusicPlaying(17), 0);
+  DeleteMusic(17);
+
+  auto device = audio::Device::Create(audio::DeviceOptions{});
+  ASSERT_NE(device, nullptr);
+  g_device = device.get();
+  table_.sound.Device = [] { return g_device; };
+  LoadMusic(kMp3.c_str(), 17);
+  SetMusicVolume(17, 76);  // -6 dB
+  PlayMusic(17);
+  const auto format = device->OutputFormat();
+  std::vector<std::int16_t> mix(format.samplesPerSec / 50 * format.channels);
+  int peak = 0, blocks = 0;
+  for (; blocks < 150 && MusicPlaying(17); ++blocks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device->Render(mix.data(), mix.size() / format.channels);
+    for (std::int16_t v : mix) peak = std::max(peak, std::abs(int(v)));
+    music::Update();
+  }
+  EXPECT_EQ(MusicPlaying(17), 0);
+  EXPECT_NEAR(blocks * 0.02, 1.0, 0.1);
+  EXPECT_NEAR(peak / 32768.0, 0.25, 0.05);
+  DeleteMusic(17);
+  table_.sound.Device = nullptr;
+}
+
+}  // namespace
