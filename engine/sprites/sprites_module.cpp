@@ -4,6 +4,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/sprites/sprite_drawing.h"
 #include "engine/sprites/sprite_table.h"
 
 namespace sprites {
@@ -21,6 +22,7 @@ void Destructor() {
   m.ids.clear();
   m.records.clear();
   m.backdropMode = 0;
+  ReleaseSpriteDeviceObjects();
 }
 
 void SetErrorHandler(std::int32_t* holder) { Sprites().errorHolder = holder; }
@@ -32,7 +34,9 @@ void PassCoreData(CoreData* data) {
 
 void RefreshD3D(std::int32_t mode) {
   SpriteModule& m = Sprites();
-  if (mode == 1) {
+  if (mode == 0) {
+    ReleaseSpriteDeviceObjects();
+  } else if (mode == 1) {
     // The sprites stay as the game left them; only what came from the old device is taken
     // again. The backdrop colour and maxPriority are kept too.
     m.device = SpriteCurrentDevice();
@@ -40,8 +44,13 @@ void RefreshD3D(std::int32_t mode) {
       r.device = m.device;
       r.texture = SpriteImageTexture(r.image);
     }
+    RebuildSpriteDeviceObjects();
   }
 }
+
+void Update() { DrawAllSprites(); }
+void SaveSpriteBackdrop() { SaveBackdrop(); }
+void RestoreSpriteBackdrop() { RestoreBackdrop(); }
 
 void RefreshSpriteImages() {
   SpriteModule& m = Sprites();
@@ -61,10 +70,25 @@ void RefreshSpriteImages() {
   }
 }
 
+void DrawImageNow(std::int32_t image, std::int32_t x, std::int32_t y, float uLimit, float vLimit,
+                  std::int32_t transparent) {
+  DrawImageImmediately(image, x, y, uLimit, vLimit, transparent);
+}
+
+void DrawTextureNow(gfx::Texture* texture, float uLimit, float vLimit, std::int32_t left,
+                    std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  DrawTextureImmediately(texture, uLimit, vLimit, left, top, right, bottom);
+}
+
 }  // namespace sprites
 
 namespace {
 void RefreshImagesSlot(std::int32_t) { sprites::RefreshSpriteImages(); }
+void DrawImageNowSlot(std::int32_t image, std::int32_t x, std::int32_t y,
+                      std::int32_t transparent) {
+  sprites::DrawImageNow(image, x, y, SpriteImageUMax(image), SpriteImageVMax(image),
+                        transparent);
+}
 }  // namespace
 
 void SpritesFillSlots(EntryTable& table) {
@@ -75,5 +99,9 @@ void SpritesFillSlots(EntryTable& table) {
   m.SetErrorHandler = sprites::SetErrorHandler;
   m.PassCoreData = sprites::PassCoreData;
   m.RefreshD3D = sprites::RefreshD3D;
+  m.Update = sprites::Update;
+  table.sprites.SaveBackdrop = sprites::SaveSpriteBackdrop;
+  table.sprites.RestoreBackdrop = sprites::RestoreSpriteBackdrop;
   table.sprites.RefreshImages = RefreshImagesSlot;
+  table.sprites.DrawImageNow = DrawImageNowSlot;
 }

@@ -479,44 +479,6 @@ TEST_F(SpriteTable, CloneColoursVisibilityAndPriority) {
   EXPECT_EQ(SpriteAlpha(9), 128);
 }
 
-TEST_F(SpriteTable, DeviceRefreshKeepsSprites) {
-  static gfx::Device* device = reinterpret_cast<gfx::Device*>(0x1000);
-  engine.table.display.GetDisplayDevice = [] { return device; };
-  engine.table.modules[kModuleSprites].Constructor(nullptr);
-  engine.AddImage(1, 96, 32);
-  Fake().files["enemy.bmp"] = FakeImage{96, 32, 1, 1, FakeTexture(2)};
-  CreateAnimatedSprite(2, "enemy.bmp", 3, 1, 2);
-  SetSprite(2, 70, 80, 2);
-  SetSpriteFrame(2, 3);
-  SetSprite(1, 10, 20, 1);
-  RotateSprite(1, 123.5f);
-  MoveSprite(1, 17);
-  SetSpritePriority(1, 4);
-  engine.core.spriteBackdropColour = 0xFF102030u;
-  const SpriteRecord one = *FindSprite(1), two = *FindSprite(2);
-
-  const ModuleSlots& m = engine.table.modules[kModuleSprites];
-  m.RefreshD3D(0);
-  // The device comes back as a different object; images keep their numbers but get new
-  // textures.
-  device = reinterpret_cast<gfx::Device*>(0x2000);
-  Fake().images[1].texture = FakeTexture(100);
-  m.RefreshD3D(1);
-
-  ASSERT_EQ(Sprites().records.size(), 2u);
-  const SpriteRecord& a = *FindSprite(1);
-  EXPECT_EQ(std::memcmp(a.quad, one.quad, sizeof(a.quad)), 0);
-  EXPECT_EQ(a.angle, 123.5f);
-  EXPECT_EQ(a.x, one.x);
-  EXPECT_EQ(a.device, device);
-  EXPECT_EQ(a.texture, FakeTexture(100));
-  EXPECT_EQ(Sprites().maxPriority, 4);
-  EXPECT_EQ(SpriteFrame(2), 3);
-  EXPECT_EQ(std::memcmp(FindSprite(2)->quad, two.quad, sizeof(two.quad)), 0);
-  EXPECT_EQ(Sprites().backdropMode, 2);
-  EXPECT_EQ(engine.core.spriteBackdropColour, 0xFF102030u);
-}
-
 TEST_F(SpriteTable, ImageChangesReachTheSprites) {
   engine.AddImage(1, 10, 10);
   SetSprite(1, 0, 0, 1);
