@@ -1,6 +1,6 @@
 // SpriteOverlap and SpriteCollision: boxes around the quads as the commands left them.
-#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/errors.h"
 #include "engine/sprites/sprite_commands.h"
@@ -12,20 +12,18 @@ struct Box {
   float minX, maxX, minY, maxY;
 };
 
-// The exact box around the four corners. A NaN corner makes every comparison below false, so
-// such a sprite overlaps nothing.
+float Min(float a, float b) { return b < a ? b : a; }
+float Max(float a, float b) { return b > a ? b : a; }
+
+// The exact box around the four corners. A NaN corner makes the box NaN, so every comparison
+// below is false and such a sprite overlaps nothing.
 Box BoxOf(const SpriteRecord& r) {
   const SpriteVertex* q = r.quad;
-  Box b{q[0].x, q[0].x, q[0].y, q[0].y};
-  for (int i = 1; i < 4; ++i) {
-    b.minX = std::fmin(b.minX, q[i].x);
-    b.maxX = std::fmax(b.maxX, q[i].x);
-    b.minY = std::fmin(b.minY, q[i].y);
-    b.maxY = std::fmax(b.maxY, q[i].y);
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (std::isnan(q[i].x) || std::isnan(q[i].y)) b.minX = b.maxX = NAN;
-  }
+  Box b{Min(Min(q[0].x, q[1].x), Min(q[2].x, q[3].x)), Max(Max(q[0].x, q[1].x), Max(q[2].x, q[3].x)),
+        Min(Min(q[0].y, q[1].y), Min(q[2].y, q[3].y)), Max(Max(q[0].y, q[1].y), Max(q[2].y, q[3].y))};
+  bool nan = false;
+  for (int i = 0; i < 4; ++i) nan |= (q[i].x != q[i].x) | (q[i].y != q[i].y);
+  if (nan) b.minX = b.maxX = std::numeric_limits<float>::quiet_NaN();
   return b;
 }
 

@@ -29,9 +29,17 @@ void SpriteError(std::int32_t code) {
 }
 
 int FindSpriteIndex(std::int32_t id) {
-  const std::vector<std::int32_t>& ids = g_sprites.ids;
-  const int n = static_cast<int>(ids.size());
-  for (int i = 0; i < n; ++i) {
+  const std::int32_t* ids = g_sprites.ids.data();
+  const int n = static_cast<int>(g_sprites.ids.size());
+  int i = 0;
+  // Blocks of eight without an early exit inside, so the compiler turns them into vector
+  // compares; the exact place is found in the block that holds the id.
+  for (; i + 8 <= n; i += 8) {
+    int hit = 0;
+    for (int k = 0; k < 8; ++k) hit |= ids[i + k] == id;
+    if (hit) break;
+  }
+  for (; i < n; ++i) {
     if (ids[i] == id) return i;
   }
   return -1;

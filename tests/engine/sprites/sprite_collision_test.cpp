@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/errors.h"
 #include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprite_table.h"
@@ -118,6 +120,10 @@ TEST_F(SpriteCollisionTest, FarAwaySpritesGetTheirOwnBoxes) {
   EXPECT_EQ(SpriteOverlap(1, 2), 0);
   SetSprite(2, 150005, 5, 1);
   EXPECT_EQ(SpriteOverlap(1, 2), 1);
+  // A corner that is not a number makes a box that overlaps nothing.
+  FindSprite(2)->quad[3].y = std::nanf("");
+  EXPECT_EQ(SpriteOverlap(1, 2), 0);
+  EXPECT_EQ(SpriteOverlap(2, 1), 0);
 }
 
 }  // namespace

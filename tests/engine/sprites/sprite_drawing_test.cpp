@@ -267,12 +267,16 @@ TEST_F(SpriteDrawing, HiddenSpritesPasteAndImmediateImages) {
   ASSERT_EQ(device_->beginScene(), gfx::Result::Ok);
   PasteSprite(1, 2, 3);
   engine.table.sprites.DrawImageNow(1, 40, 30, 0);
+  // A texture drawn upside down (negative v limit) into an 8 x 8 rectangle.
+  sprites::DrawTextureNow(Fake().images[1].texture, 1.0f, -1.0f, 50, 0, 58, 8);
   device_->endScene();
   const std::vector<std::uint32_t> f = Frame();
   EXPECT_EQ(f[4 * kW + 3], Pattern(1, 1) & 0xFFFFFFu);   // pasted at (2, 3)
   EXPECT_EQ(f[30 * kW + 40], 0u);                         // opaque paste: keyed texel black
   EXPECT_EQ(f[31 * kW + 42], Pattern(2, 1) & 0xFFFFFFu);
   EXPECT_EQ(f[20 * kW + 20], kBackdrop & 0xFFFFFFu);      // the sprite did not move
+  EXPECT_EQ(f[0 * kW + 51], Pattern(1, 7) & 0xFFFFFFu);
+  EXPECT_EQ(f[7 * kW + 53], Pattern(3, 0) & 0xFFFFFFu);
   EXPECT_EQ(SpriteVisible(1), 0);
   EXPECT_EQ(FindSprite(1)->quad[0].x, 19.5f);
   PasteSprite(2, 0, 0);
