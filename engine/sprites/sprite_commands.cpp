@@ -243,7 +243,7 @@ void SetSpriteFrame(int spriteId, int frame) {
   const std::int32_t index = frame > 0 ? frame - 1 : frame;
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (index < 0) return SpriteError(err::kSpriteImageOrFrameRange);
+  if (index < 0 || index > kMaxId) return SpriteError(err::kSpriteImageOrFrameRange);
   ShowFrame(*r, index);
 }
 

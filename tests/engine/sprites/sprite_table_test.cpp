@@ -271,6 +271,8 @@ TEST_F(SpriteTable, FrameStrips) {
   EXPECT_EQ(engine.TakeError(), err::kSpriteImageOrFrameRange);
   SetSpriteFrame(1, INT_MIN);
   EXPECT_EQ(engine.TakeError(), err::kSpriteImageOrFrameRange);
+  SetSpriteFrame(1, 22000002);
+  EXPECT_EQ(engine.TakeError(), err::kSpriteImageOrFrameRange);
   EXPECT_EQ(FindSprite(1)->quad[1].u, firstU);
 
   // Strips that cannot be cut, and bad numbers: a defined error, no sprite.
@@ -301,6 +303,20 @@ TEST_F(SpriteTable, FrameStrips) {
   }
   CreateAnimatedSprite(2, nullptr, 3, 1, 6);
   EXPECT_EQ(engine.TakeError(), err::kSpriteAnimatedCreate);
+}
+
+TEST_F(SpriteTable, FramesOfAWholeImageSpriteAreImageNumbers) {
+  engine.AddImage(1, 10, 10);
+  engine.AddImage(2, 10, 10);
+  SetSprite(1, 0, 0, 1);
+  SetSpriteFrame(1, 2);
+  EXPECT_EQ(SpriteFrame(1), 2);
+  EXPECT_EQ(FindSprite(1)->texture, FakeTexture(2));
+  SetSpriteFrame(1, 5);  // no image 5: nothing changes
+  EXPECT_EQ(SpriteFrame(1), 2);
+  SetSpriteFrame(1, SpriteFrame(1));
+  EXPECT_EQ(SpriteImage(1), 2);
+  EXPECT_EQ(engine.TakeError(), 0);
 }
 
 TEST_F(SpriteTable, PlaySpriteStepsFramesOnTheClock) {
