@@ -137,6 +137,14 @@ void BM_GameFrame_Engine(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame_Engine)->Unit(benchmark::kMicrosecond);
 
+// The backdrop clear alone (one sprite, off screen), to split the frame's cost.
+void BM_BackdropOnly_Engine(benchmark::State& state) {
+  Engine engine(48);
+  SetSprite(1, -1000, -1000, 1);
+  for (auto _ : state) engine.Frame();
+}
+BENCHMARK(BM_BackdropOnly_Engine)->Unit(benchmark::kMicrosecond);
+
 void BM_ThousandSprites_Engine(benchmark::State& state) {
   Engine engine(32);
   PlaceSprites(1000, 32);
