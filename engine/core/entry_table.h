@@ -78,6 +78,9 @@ struct ImageSlots {
   std::int32_t (*Height)(std::int32_t id);
   float (*UMax)(std::int32_t id);
   float (*VMax)(std::int32_t id);
+  void (*Delete)(std::int32_t id);
+  // Loads at the file's own size (frame strips); 1 on success.
+  std::int32_t (*LoadExact)(const char* fileName, std::int32_t id);
 };
 
 struct SpriteSlots {

@@ -1,0 +1,469 @@
+// The sprite commands: creation, placement, movement, rotation, scale and size, frames,
+// colours and the queries. Every change recomputes the quad (and, where it matters, the texture
+// coordinates) at once, so drawing only copies records.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/core_clock.h"
+#include "engine/core/core_data.h"
+#include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
+#include "engine/sprites/sprite_commands.h"
+#include "engine/sprites/sprite_table.h"
+
+namespace {
+
+constexpr double kDegToRad = 0.01745329238474369;
+
+bool InRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
+
+// Unsigned comparison: negative values fail it too.
+bool Above(std::int32_t value, std::uint32_t limit) {
+  return static_cast<std::uint32_t>(value) > limit;
+}
+
+// The common checks: number in range, then the sprite exists.
+SpriteRecord* Checked(std::int32_t id) {
+  if (!InRange(id)) {
+    SpriteError(err::kSpriteIdRange);
+    return nullptr;
+  }
+  SpriteRecord* r = FindSprite(id);
+  if (!r) SpriteError(err::kSpriteMissing);
+  return r;
+}
+
+void ReadImage(SpriteRecord& r, std::int32_t image) {
+  r.width = SpriteImageWidth(image);
+  r.height = SpriteImageHeight(image);
+  r.texture = SpriteImageTexture(image);
+  r.uLimit = SpriteImageUMax(image);
+  r.vLimit = SpriteImageVMax(image);
+}
+
+SpriteRecord* CreateSprite(std::int32_t id, float x, float y, std::int32_t image) {
+  SpriteModule& m = Sprites();
+  if (m.autoBackdrop) {
+    m.autoBackdrop = false;
+    m.backdropMode = 2;
+  }
+  SpriteRecord r;
+  r.device = m.device;
+  ReadImage(r, image);
+  r.image = image;
+  if (!r.texture && image != -1) {
+    SpriteError(err::kSpriteImageOrFrameRange);
+    return nullptr;
+  }
+  r.x = x;
+  r.y = y;
+  ComputeTextureCoords(r);
+  ComputeQuad(r);
+  m.ids.push_back(id);
+  m.records.push_back(r);
+  return &m.records.back();
+}
+
+// Shows frame `index` (zero-based) of a strip, or image index + 1 of a whole-image sprite.
+void ShowFrame(SpriteRecord& r, std::int32_t index) {
+  if (r.kind == 1) {
+    if (index >= r.frameCount) return;
+    r.shownFrame = index;
+    r.frame = index;
+    r.width = r.frameWidth;
+    r.height = r.frameHeight;
+    ComputeTextureCoords(r);
+    return;
+  }
+  const std::int32_t image = index + 1;
+  if (!InRange(image) || !SpriteImageExists(image)) return;
+  r.image = image;
+  r.texture = SpriteImageTexture(image);
+  r.shownFrame = index;
+  ComputeTextureCoords(r);
+}
+
+void MediaHook(void (*hook)(const char*), const char* name) {
+  if (hook) hook(name);
+}
+
+}  // namespace
+
+void SetSprite(int spriteId, int x, int y, int imageId) {
+  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
+  if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
+  SpriteRecord* r = FindSprite(spriteId);
+  if (!r) {
+    CreateSprite(spriteId, static_cast<float>(x), static_cast<float>(y), imageId);
+    return;
+  }
+  r->x = static_cast<float>(x);
+  r->y = static_cast<float>(y);
+  if (r->kind == 1) {
+    ComputeQuad(*r);
+    return;
+  }
+  if (imageId != r->image) ReadImage(*r, imageId);
+  r->image = imageId;
+  ComputeQuad(*r);
+  ComputeTextureCoords(*r);
+}
+
+void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int down,
+                          int imageId) {
+  char path[kMaxPath];
+  std::strncpy(path, fileName ? fileName : "", kMaxPath - 1);
+  path[kMaxPath - 1] = '\0';
+
+  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
+  if (FindSprite(spriteId)) return SpriteError(err::kSpriteExists);
+  if (!InRange(across)) return SpriteError(err::kSpriteAcross);
+  if (!InRange(down)) return SpriteError(err::kSpriteDown);
+  if (imageId > kMaxId || imageId < 0) return SpriteError(err::kSpriteImageIdRange);
+
+  SpriteModule& m = Sprites();
+  CoreData* core = m.core;
+  if (core && core->resolveMediaPath) core->resolveMediaPath(path);
+  MediaHook(core ? core->unscrambleMedia : nullptr, path);
+
+  const ImageSlots* images = m.entries ? &m.entries->image : nullptr;
+  if (SpriteImageExists(imageId) && images && images->Delete) images->Delete(imageId);
+  const bool loaded = images && images->LoadExact && images->LoadExact(path, imageId) == 1;
+  if (!loaded) SpriteError(err::kImageLoad);
+
+  const std::int32_t imageWidth = SpriteImageWidth(imageId);
+  const std::int32_t imageHeight = SpriteImageHeight(imageId);
+  // A strip with less than one pixel per frame would make empty frames.
+  if (imageWidth >= 0 && across > imageWidth) {
+    SpriteError(err::kSpriteAcross);
+  } else if (imageHeight >= 0 && down > imageHeight) {
+    SpriteError(err::kSpriteDown);
+  } else {
+    SetSprite(spriteId, -1000000, -1000000, imageId);
+    SpriteRecord* r = FindSprite(spriteId);
+    if (!r) {
+      SpriteError(err::kSpriteAnimatedCreate);
+    } else {
+      r->kind = 1;
+      r->image = imageId;
+      r->frameWidth = imageWidth / across;
+      r->frameHeight = imageHeight / down;
+      r->uLimit = SpriteImageUMax(imageId);
+      r->vLimit = SpriteImageVMax(imageId);
+      const std::int64_t count = static_cast<std::int64_t>(across) * down;
+      r->frameCount = count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+      r->frame = r->shownFrame = 0;
+      r->across = across;
+      r->down = down;
+      SetSpriteFrame(spriteId, 1);
+      SizeSprite(spriteId, r->frameWidth, r->frameHeight);
+    }
+  }
+  MediaHook(core ? core->rescrambleMedia : nullptr, path);
+}
+
+void DeleteSprite(int spriteId) {
+  if (!Checked(spriteId)) return;
+  SpriteModule& m = Sprites();
+  const int i = FindSpriteIndex(spriteId);
+  m.ids.erase(m.ids.begin() + i);
+  m.records.erase(m.records.begin() + i);
+  if (m.records.empty()) m.backdropMode = 0;
+}
+
+void MoveSprite(int spriteId, float distance) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  const float rad = static_cast<float>(static_cast<double>(r->angle) * kDegToRad);
+  const float s = static_cast<float>(std::sin(static_cast<double>(rad)));
+  const float c = static_cast<float>(std::cos(static_cast<double>(rad)));
+  const float nx = r->x + s * distance;
+  const float ny = r->y - c * distance;
+  // A non-finite distance or heading would lose the position for good: keep the old one.
+  if (std::isfinite(nx) && std::isfinite(ny)) {
+    r->x = nx;
+    r->y = ny;
+  }
+  ComputeQuad(*r);
+}
+
+void RotateSprite(int spriteId, float angle) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  r->angle = angle;
+  ComputeQuad(*r);
+}
+
+void OffsetSprite(int spriteId, int x, int y) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  r->offsetX = x;
+  r->offsetY = y;
+  ComputeQuad(*r);
+}
+
+void ScaleSprite(int spriteId, float percent) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (!(percent >= 0.0f && percent <= 250000.0f)) return SpriteError(err::kSpriteScale);
+  r->sizeX = r->sizeY = 0;
+  r->width = SpriteImageWidth(r->image);
+  r->height = SpriteImageHeight(r->image);
+  r->scaleX = r->scaleY = percent / 100.0f;
+  ComputeQuad(*r);
+}
+
+void ScaleSprite(int spriteId, int percent) { ScaleSprite(spriteId, static_cast<float>(percent)); }
+
+void StretchSprite(int spriteId, float percentX, float percentY) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (!(percentX >= 0.0f && percentX <= 250000.0f) ||
+      !(percentY >= 0.0f && percentY <= 250000.0f))
+    return SpriteError(err::kSpriteScale);
+  r->sizeX = r->sizeY = 0;
+  r->scaleX = percentX / 100.0f;
+  r->scaleY = percentY / 100.0f;
+  ComputeQuad(*r);
+}
+
+void SizeSprite(int spriteId, int width, int height) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (width < 0 || height < 0) return SpriteError(err::kSpriteSize);
+  r->sizeX = r->width = width;
+  r->sizeY = r->height = height;
+  r->scaleX = static_cast<float>(width) / 100.0f;
+  r->scaleY = static_cast<float>(height) / 100.0f;
+  ComputeQuad(*r);
+}
+
+void SetSpriteFrame(int spriteId, int frame) {
+  const std::int32_t index = frame > 0 ? frame - 1 : frame;
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (index < 0 || index > kMaxId) return SpriteError(err::kSpriteImageOrFrameRange);
+  ShowFrame(*r, index);
+}
+
+void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (!InRange(firstFrame) || !InRange(lastFrame))
+    return SpriteError(err::kSpriteImageOrFrameRange);
+  if (Above(delayMs, kMaxId)) return SpriteError(err::kSpriteDelay);
+  if (r->kind == 1 && (firstFrame > r->frameCount || lastFrame > r->frameCount))
+    return SpriteError(err::kSpriteImageOrFrameRange);
+  r->playFirst = firstFrame - 1;
+  r->playLast = lastFrame - 1;
+  r->delay = static_cast<std::uint32_t>(delayMs);
+  if (!r->playing) {
+    r->frame = r->playFirst;
+    r->playing = 1;
+    return;
+  }
+  if (r->kind == 1 && r->frame >= r->frameCount) return SpriteError(err::kSpriteImageOrFrameRange);
+  const std::uint32_t now = CoreNowMs();
+  r->lastCall = now;
+  if (now <= r->lastStep + r->delay) return;
+  const std::int32_t shown = r->frame;
+  ShowFrame(*r, shown);
+  r->shownFrame = shown;
+  r->frame = shown < r->playLast ? shown + 1 : r->playFirst;
+  r->lastStep = now;
+}
+
+void MirrorSprite(int spriteId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  r->mirrored = r->mirrored == 1 ? 0 : 1;
+  ComputeTextureCoords(*r);
+  ComputeQuad(*r);
+}
+
+void FlipSprite(int spriteId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  r->flipped = r->flipped == 1 ? 0 : 1;
+  ComputeTextureCoords(*r);
+  ComputeQuad(*r);
+}
+
+void HideSprite(int spriteId) {
+  if (SpriteRecord* r = Checked(spriteId)) r->visible = 0;
+}
+
+void ShowSprite(int spriteId) {
+  if (SpriteRecord* r = Checked(spriteId)) r->visible = 1;
+}
+
+void HideAllSprites() {
+  for (SpriteRecord& r : Sprites().records) r.visible = 0;
+}
+
+void ShowAllSprites() {
+  for (SpriteRecord& r : Sprites().records) r.visible = 1;
+}
+
+void SetSpriteAlpha(int spriteId, int alpha) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (Above(alpha, 255)) return SpriteError(err::kSpriteAlpha);
+  r->alpha = alpha;
+  SetDiffuse(*r);
+}
+
+void SetSpriteDiffuse(int spriteId, int red, int green, int blue) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (Above(red, 255) || Above(green, 255) || Above(blue, 255))
+    return SpriteError(err::kSpriteColour);
+  r->red = red;
+  r->green = green;
+  r->blue = blue;
+  SetDiffuse(*r);
+}
+
+void SetSpriteImage(int spriteId, int imageId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
+  r->image = imageId;
+  r->texture = SpriteImageTexture(imageId);
+  r->uLimit = SpriteImageUMax(imageId);
+  r->vLimit = SpriteImageVMax(imageId);
+  ComputeTextureCoords(*r);
+}
+
+void SetSpriteTextureCoord(int spriteId, int corner, float u, float v) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (Above(corner, 3)) return SpriteError(err::kSpriteCorner);
+  r->quad[corner].u = u;
+  r->quad[corner].v = v;
+}
+
+void CloneSprite(int spriteId, int newSpriteId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  if (!InRange(newSpriteId)) return SpriteError(err::kSpriteIdRange);
+  if (FindSprite(newSpriteId)) return SpriteError(err::kSpriteExists);
+  const SpriteRecord copy = *r;  // the append may move the table
+  SpriteModule& m = Sprites();
+  m.ids.push_back(newSpriteId);
+  m.records.push_back(copy);
+}
+
+void SetSpritePriority(int spriteId, int priority) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return;
+  r->priority = priority;
+  if (priority > Sprites().maxPriority) Sprites().maxPriority = priority;
+}
+
+void SetSpriteFilter(int flag) { Sprites().filter = flag; }
+
+void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
+  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
+  if (Above(backdropMode, 2)) return SpriteError(err::kSpriteBackSaveMode);
+  if (Above(transparent, 1)) return SpriteError(err::kSpriteTransparency);
+  SpriteRecord* r = FindSprite(spriteId);
+  if (!r) r = CreateSprite(spriteId, 0.0f, 0.0f, -1);
+  SpriteModule& m = Sprites();
+  m.backdropMode = backdropMode;
+  m.autoBackdrop = false;
+  if (r) r->transparent = static_cast<std::uint8_t>(transparent);
+}
+
+// ---- Queries -------------------------------------------------------------------------------
+
+int SpriteExist(int spriteId) {
+  if (!InRange(spriteId)) {
+    SpriteError(err::kSpriteIdRange);
+    return 0;
+  }
+  return FindSprite(spriteId) ? 1 : 0;
+}
+
+int SpriteX(int spriteId) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r ? TruncToInt(r->x) : -1;
+}
+
+int SpriteY(int spriteId) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r ? TruncToInt(r->y) : -1;
+}
+
+float SpriteAngle(int spriteId) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r ? r->angle : -1.0f;
+}
+
+int SpriteWidth(int spriteId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return -1;
+  r->width = SpriteImageWidth(r->image);
+  r->height = SpriteImageHeight(r->image);
+  return r->sizeX != 0 ? r->sizeX : TruncToInt(static_cast<float>(r->width) * r->scaleX);
+}
+
+int SpriteHeight(int spriteId) {
+  SpriteRecord* r = Checked(spriteId);
+  if (!r) return -1;
+  r->width = SpriteImageWidth(r->image);
+  r->height = SpriteImageHeight(r->image);
+  return r->sizeY != 0 ? r->sizeY : TruncToInt(static_cast<float>(r->height) * r->scaleY);
+}
+
+namespace {
+template <typename F>
+int Field(int spriteId, F get) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r ? get(*r) : -1;
+}
+}  // namespace
+
+int SpriteImage(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.image; });
+}
+int SpriteOffsetX(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.offsetX; });
+}
+int SpriteOffsetY(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.offsetY; });
+}
+int SpriteAlpha(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.alpha; });
+}
+int SpriteRed(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.red; });
+}
+int SpriteGreen(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.green; });
+}
+int SpriteBlue(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.blue; });
+}
+int SpriteScaleX(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return TruncToInt(r.scaleX * 100.0f); });
+}
+int SpriteScaleY(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return TruncToInt(r.scaleY * 100.0f); });
+}
+int SpriteVisible(int spriteId) {
+  return Field(spriteId, [](const SpriteRecord& r) { return r.visible ? 1 : 0; });
+}
+int SpriteFrame(int spriteId) {
+  return Field(spriteId,
+               [](const SpriteRecord& r) { return r.kind == 1 ? r.shownFrame + 1 : r.image; });
+}
+int SpriteMirrored(int spriteId) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r && r->mirrored ? 1 : 0;
+}
+int SpriteFlipped(int spriteId) {
+  const SpriteRecord* r = Checked(spriteId);
+  return r && r->flipped ? 1 : 0;
+}

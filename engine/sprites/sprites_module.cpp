@@ -1,0 +1,107 @@
+// The sprite module's entries: construction, the core data block, device refresh, the image
+// change hook and the slots the core calls.
+#include "engine/sprites/sprites_module.h"
+
+#include "engine/core/core_data.h"
+#include "engine/core/entry_table.h"
+#include "engine/sprites/sprite_drawing.h"
+#include "engine/sprites/sprite_table.h"
+
+namespace sprites {
+
+std::int32_t Constructor(void*) {
+  SpriteModule& m = Sprites();
+  ResetSpriteModule();
+  FillTrigTables(m);
+  m.device = SpriteCurrentDevice();
+  return 1;
+}
+
+void Destructor() {
+  SpriteModule& m = Sprites();
+  m.ids.clear();
+  m.records.clear();
+  m.backdropMode = 0;
+  ReleaseSpriteDeviceObjects();
+}
+
+void SetErrorHandler(std::int32_t* holder) { Sprites().errorHolder = holder; }
+
+void PassCoreData(CoreData* data) {
+  Sprites().core = data;
+  if (data) data->spriteBackdropColour = 0xFF000080u;
+}
+
+void RefreshD3D(std::int32_t mode) {
+  SpriteModule& m = Sprites();
+  if (mode == 0) {
+    ReleaseSpriteDeviceObjects();
+  } else if (mode == 1) {
+    // The sprites stay as the game left them; only what came from the old device is taken
+    // again. The backdrop colour and maxPriority are kept too.
+    m.device = SpriteCurrentDevice();
+    for (SpriteRecord& r : m.records) {
+      r.device = m.device;
+      r.texture = SpriteImageTexture(r.image);
+    }
+    RebuildSpriteDeviceObjects();
+  }
+}
+
+void Update() { DrawAllSprites(); }
+void SaveSpriteBackdrop() { SaveBackdrop(); }
+void RestoreSpriteBackdrop() { RestoreBackdrop(); }
+
+void RefreshSpriteImages() {
+  SpriteModule& m = Sprites();
+  gfx::Device* device = SpriteCurrentDevice();
+  for (SpriteRecord& r : m.records) {
+    r.device = device;
+    if (SpriteImageExists(r.image)) {
+      r.width = SpriteImageWidth(r.image);
+      r.height = SpriteImageHeight(r.image);
+      r.texture = SpriteImageTexture(r.image);
+      r.uLimit = SpriteImageUMax(r.image);
+      r.vLimit = SpriteImageVMax(r.image);
+    } else {
+      // A deleted image leaves the sprite in place, drawn without texture.
+      r.texture = nullptr;
+    }
+  }
+}
+
+void DrawImageNow(std::int32_t image, std::int32_t x, std::int32_t y, float uLimit, float vLimit,
+                  std::int32_t transparent) {
+  DrawImageImmediately(image, x, y, uLimit, vLimit, transparent);
+}
+
+void DrawTextureNow(gfx::Texture* texture, float uLimit, float vLimit, std::int32_t left,
+                    std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  DrawTextureImmediately(texture, uLimit, vLimit, left, top, right, bottom);
+}
+
+}  // namespace sprites
+
+namespace {
+void RefreshImagesSlot(std::int32_t) { sprites::RefreshSpriteImages(); }
+void DrawImageNowSlot(std::int32_t image, std::int32_t x, std::int32_t y,
+                      std::int32_t transparent) {
+  sprites::DrawImageNow(image, x, y, SpriteImageUMax(image), SpriteImageVMax(image),
+                        transparent);
+}
+}  // namespace
+
+void SpritesFillSlots(EntryTable& table) {
+  Sprites().entries = &table;
+  ModuleSlots& m = table.modules[kModuleSprites];
+  m.Constructor = sprites::Constructor;
+  m.Destructor = sprites::Destructor;
+  m.SetErrorHandler = sprites::SetErrorHandler;
+  m.PassCoreData = sprites::PassCoreData;
+  m.RefreshD3D = sprites::RefreshD3D;
+  m.Update = sprites::Update;
+  table.sprites.SaveBackdrop = sprites::SaveSpriteBackdrop;
+  table.sprites.RestoreBackdrop = sprites::RestoreSpriteBackdrop;
+  table.sprites.RefreshImages = RefreshImagesSlot;
+  table.sprites.DrawImageNow = DrawImageNowSlot;
+}
