@@ -1,0 +1,706 @@
+#include "platform/gfx/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/pixel_format.h"
+#include "platform/gfx/span_kernels.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr int kSub = 256;           // sub-pixel steps per pixel (vertex snapping)
+constexpr float kGuard = 16384.0f;  // beyond this, triangles are clipped geometrically
+constexpr int kChunk = 256;         // pixels per kernel call
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  std::int64_t q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
+}
+inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+
+inline std::int64_t toFixed(double v, double limit) {
+  if (!(v > -limit)) v = -limit;  // also catches NaN
+  if (v > limit) v = limit;
+  return std::llround(v);
+}
+
+// Pixel column where an edge enters each row (ceil of its x at the row's centre line),
+// exact for snapped coordinates, stepped without division.
+struct EdgeWalk {
+  std::int64_t q = 0, r = 0, sq = 0, sr = 0, den = 1;
+  void start(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, int row) {
+    const std::int64_t dy = yb - ya;
+    den = kSub * dy;
+    const std::int64_t num = xa * dy + (static_cast<std::int64_t>(row) * kSub - ya) * (xb - xa);
+    q = ceilDiv(num, den);
+    r = q * den - num;
+    const std::int64_t step = kSub * (xb - xa);
+    sq = ceilDiv(step, den);
+    sr = sq * den - step;
+  }
+  void next() {
+    q += sq;
+    r += sr;
+    if (r >= den) {
+      --q;
+      r -= den;
+    }
+  }
+};
+
+inline std::uint32_t channel(std::uint32_t c, int i) { return (c >> (24 - 8 * i)) & 255; }  // a r g b
+
+inline std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
+  return mul255(a >> 24, b >> 24) << 24 | mul255((a >> 16) & 255, (b >> 16) & 255) << 16 |
+         mul255((a >> 8) & 255, (b >> 8) & 255) << 8 | mul255(a & 255, b & 255);
+}
+
+inline bool passes(std::uint32_t func, double a, double b) {
+  switch (func) {
+    case compare::Never: return false;
+    case compare::Less: return a < b;
+    case compare::Equal: return a == b;
+    case compare::LessEqual: return a <= b;
+    case compare::Greater: return a > b;
+    case compare::NotEqual: return a != b;
+    case compare::GreaterEqual: return a >= b;
+    default: return true;
+  }
+}
+
+inline std::uint32_t blendFactor(std::uint32_t f, std::uint32_t s, std::uint32_t d, int ch) {
+  switch (f) {
+    case blend::Zero: return 0;
+    case blend::One: return 255;
+    case blend::SrcColor: return channel(s, ch);
+    case blend::InvSrcColor: return 255 - channel(s, ch);
+    case blend::SrcAlpha: return s >> 24;
+    case blend::InvSrcAlpha: return 255 - (s >> 24);
+    case blend::DestAlpha: return d >> 24;
+    case blend::InvDestAlpha: return 255 - (d >> 24);
+    case blend::DestColor: return channel(d, ch);
+    case blend::InvDestColor: return 255 - channel(d, ch);
+    default: return 0;
+  }
+}
+
+// ---- texture sampling ----------------------------------------------------------------------
+struct TexView {
+  const std::uint32_t* p;
+  int pitch, w, h;
+};
+
+enum Addr { kClamp, kWrapPow2, kWrap };
+
+template <int A>
+inline std::int64_t wrapIndex(std::int64_t i, int size) {
+  if constexpr (A == kClamp) {
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+  } else if constexpr (A == kWrapPow2) {
+    return i & (size - 1);
+  } else {
+    const std::int64_t r = i % size;
+    return r < 0 ? r + size : r;
+  }
+}
+
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {  // f/256 of b
+  const std::uint32_t g = 256 - f;
+  const std::uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+  const std::uint32_t ag = (((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+  return rb | ag;
+}
+
+// U, V: 16.16 texel coordinates (linear: already shifted by half a texel and rounded).
+template <bool Linear, int AU, int AV>
+void sampleRow(std::uint32_t* out, int n, std::int64_t u, std::int64_t v, std::int64_t du,
+               std::int64_t dv, const TexView& t) {
+  for (int i = 0; i < n; ++i, u += du, v += dv) {
+    if constexpr (!Linear) {
+      const std::int64_t x = wrapIndex<AU>(u >> 16, t.w), y = wrapIndex<AV>(v >> 16, t.h);
+      out[i] = t.p[y * t.pitch + x];
+    } else {
+      const std::int64_t xi = u >> 16, yi = v >> 16;
+      const std::uint32_t fu = static_cast<std::uint32_t>(u >> 8) & 255;
+      const std::uint32_t fv = static_cast<std::uint32_t>(v >> 8) & 255;
+      const std::int64_t x0 = wrapIndex<AU>(xi, t.w), x1 = wrapIndex<AU>(xi + 1, t.w);
+      const std::uint32_t* r0 = t.p + wrapIndex<AV>(yi, t.h) * t.pitch;
+      const std::uint32_t* r1 = t.p + wrapIndex<AV>(yi + 1, t.h) * t.pitch;
+      out[i] = lerp(lerp(r0[x0], r0[x1], fu), lerp(r1[x0], r1[x1], fu), fv);
+    }
+  }
+}
+
+using SampleFn = void (*)(std::uint32_t*, int, std::int64_t, std::int64_t, std::int64_t,
+                          std::int64_t, const TexView&);
+
+template <bool L>
+constexpr SampleFn kSamplers[3][3] = {
+    {sampleRow<L, 0, 0>, sampleRow<L, 0, 1>, sampleRow<L, 0, 2>},
+    {sampleRow<L, 1, 0>, sampleRow<L, 1, 1>, sampleRow<L, 1, 2>},
+    {sampleRow<L, 2, 0>, sampleRow<L, 2, 1>, sampleRow<L, 2, 2>},
+};
+
+int addrKind(std::uint32_t mode, int size) {
+  if (mode == address::Clamp) return kClamp;
+  return (size & (size - 1)) == 0 ? kWrapPow2 : kWrap;
+}
+
+bool finite(const RasterVertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
+         std::isfinite(v.v);
+}
+
+RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
+  RasterVertex r;
+  r.x = a.x + (b.x - a.x) * t;
+  r.y = a.y + (b.y - a.y) * t;
+  r.z = a.z + (b.z - a.z) * t;
+  r.u = a.u + (b.u - a.u) * t;
+  r.v = a.v + (b.v - a.v) * t;
+  r.colour = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const float ca = static_cast<float>((a.colour >> sh) & 255);
+    const float cb = static_cast<float>((b.colour >> sh) & 255);
+    const auto c = static_cast<std::uint32_t>(std::clamp(std::lround(ca + (cb - ca) * t), 0l, 255l));
+    r.colour |= c << sh;
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---- set-up --------------------------------------------------------------------------------
+
+Rasterizer::Rasterizer(const RasterSetup& setup) : s_(setup) {
+  if (s_.texture) {
+    tex_ = s_.texture->argb();
+    texPitch_ = s_.texture->argbPitchPixels();
+    texW_ = s_.texture->width();
+    texH_ = s_.texture->height();
+    const Format f = s_.texture->format();
+    texOpaque_ = f == Format::X8R8G8B8 || f == Format::R5G6B5 || f == Format::X1R5G5B5 ||
+                 f == Format::X4R4G4B4 || f == Format::L8;
+  }
+  auto classify = [&](std::uint32_t o, std::uint32_t a1, std::uint32_t a2) {
+    if (!tex_) return Part::Diff;
+    auto isTex = [](std::uint32_t a) { return a == arg::Texture; };
+    switch (o) {
+      case op::SelectArg1: return isTex(a1) ? Part::Tex : Part::Diff;
+      case op::SelectArg2: return isTex(a2) ? Part::Tex : Part::Diff;
+      case op::Modulate:
+        if (isTex(a1) != isTex(a2)) return Part::TexDiff;
+        return Part::Other;
+      default: return Part::Diff;
+    }
+  };
+  rgb_ = classify(s_.colorOp, s_.colorArg1, s_.colorArg2);
+  alpha_ = classify(s_.alphaOp, s_.alphaArg1, s_.alphaArg2);
+  // Blending (One, Zero) is a plain write.
+  bool plain = !s_.blend || (s_.srcBlend == blend::One && s_.destBlend == blend::Zero);
+  over_ = !plain && s_.srcBlend == blend::SrcAlpha && s_.destBlend == blend::InvSrcAlpha;
+  fastWrite_ = !s_.alphaTest && !s_.depth && (plain || over_);
+  if (plain) s_.blend = false;
+}
+
+// ---- triangles -----------------------------------------------------------------------------
+
+void Rasterizer::triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                          bool flip) {
+  if (!finite(a) || !finite(b) || !finite(c)) return;
+  // Winding in screen space (y down): positive area is clockwise on screen.
+  const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                      (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+  const double signedArea = flip ? -area : area;
+  if (s_.cull == cull::Clockwise && signedArea > 0) return;
+  if (s_.cull == cull::CounterClockwise && signedArea < 0) return;
+  const std::uint32_t flatColour = a.colour;
+  auto inside = [](const RasterVertex& v) {
+    return std::fabs(v.x) <= kGuard && std::fabs(v.y) <= kGuard;
+  };
+  if (inside(a) && inside(b) && inside(c)) {
+    rasterTriangle(a, b, c, flatColour);
+    return;
+  }
+  const RasterVertex poly[3] = {a, b, c};
+  clippedTriangle(poly, 3, flatColour);
+}
+
+// Clips against the guard box (Sutherland-Hodgman) and draws the result as a fan.
+void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t flatColour) {
+  RasterVertex bufA[8], bufB[8];
+  std::copy(in, in + n, bufA);
+  RasterVertex* cur = bufA;
+  RasterVertex* out = bufB;
+  for (int plane = 0; plane < 4 && n > 0; ++plane) {
+    auto dist = [plane](const RasterVertex& v) -> float {
+      switch (plane) {
+        case 0: return v.x + kGuard;
+        case 1: return kGuard - v.x;
+        case 2: return v.y + kGuard;
+        default: return kGuard - v.y;
+      }
+    };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const RasterVertex& p = cur[i];
+      const RasterVertex& q = cur[(i + 1) % n];
+      const float dp = dist(p), dq = dist(q);
+      if (dp >= 0) out[m++] = p;
+      if ((dp >= 0) != (dq >= 0)) out[m++] = lerpVertex(p, q, dp / (dp - dq));
+    }
+    n = m;
+    std::swap(cur, out);
+  }
+  for (int i = 1; i + 1 < n; ++i) rasterTriangle(cur[0], cur[i], cur[i + 1], flatColour);
+}
+
+void Rasterizer::rasterTriangle(const RasterVertex& a, const RasterVertex& b,
+                                const RasterVertex& c, std::uint32_t flatColour) {
+  const Rect& clip = s_.clip;
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  const RasterVertex* v[3] = {&a, &b, &c};
+  std::int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
+    Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
+  }
+  const std::int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area2 == 0) return;
+
+  // Attribute planes over the snapped positions.
+  const double x0 = X[0] / double(kSub), y0 = Y[0] / double(kSub);
+  const double ex1 = X[1] / double(kSub) - x0, ey1 = Y[1] / double(kSub) - y0;
+  const double ex2 = X[2] / double(kSub) - x0, ey2 = Y[2] / double(kSub) - y0;
+  const double det = ex1 * ey2 - ex2 * ey1;
+  Attr at0{}, ddx{}, ddy{};
+  auto plane = [&](double a0, double a1, double a2, double& base, double& gx, double& gy) {
+    base = a0;
+    gx = ((a1 - a0) * ey2 - (a2 - a0) * ey1) / det;
+    gy = ((a2 - a0) * ex1 - (a1 - a0) * ex2) / det;
+  };
+  plane(a.u, b.u, c.u, at0.u, ddx.u, ddy.u);
+  plane(a.v, b.v, c.v, at0.v, ddx.v, ddy.v);
+  plane(a.z, b.z, c.z, at0.z, ddx.z, ddy.z);
+
+  const bool constColour = s_.flat || (a.colour == b.colour && b.colour == c.colour);
+  const std::uint32_t colour = s_.flat ? flatColour : a.colour;
+  if (!constColour) {
+    for (int ch = 0; ch < 4; ++ch)
+      plane(channel(a.colour, ch), channel(b.colour, ch), channel(c.colour, ch), at0.c[ch],
+            ddx.c[ch], ddy.c[ch]);
+  }
+
+  // How the source colour is made for this triangle, and the constant multiplier.
+  Src src;
+  std::uint32_t k = kWhite;
+  if (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) {
+    src = constColour ? Src::Solid : Src::Gouraud;
+    k = colour;
+  } else if (constColour && rgb_ != Part::Diff && rgb_ != Part::Other &&
+             alpha_ != Part::Diff && alpha_ != Part::Other) {
+    src = Src::TexK;
+    k = ((alpha_ == Part::TexDiff) ? (colour & 0xFF000000u) : 0xFF000000u) |
+        ((rgb_ == Part::TexDiff) ? (colour & 0xFFFFFFu) : 0xFFFFFFu);
+  } else {
+    src = Src::Generic;
+    k = colour;
+  }
+
+  // Filter: magnification when a pixel covers at most one texel.
+  bool linear = false;
+  if (tex_ && src != Src::Solid && src != Src::Gouraud) {
+    if (s_.magFilter == s_.minFilter) {
+      linear = s_.magFilter == filter::Linear;
+    } else {
+      const double tx = ddx.u * texW_, ty = ddx.v * texH_, sx = ddy.u * texW_, sy = ddy.v * texH_;
+      const bool minify = std::max(tx * tx + ty * ty, sx * sx + sy * sy) > 1.0;
+      linear = (minify ? s_.minFilter : s_.magFilter) == filter::Linear;
+    }
+  }
+
+  // Sort by y; the long edge runs from top to bottom.
+  int i0 = 0, i1 = 1, i2 = 2;
+  if (Y[i1] < Y[i0]) std::swap(i0, i1);
+  if (Y[i2] < Y[i0]) std::swap(i0, i2);
+  if (Y[i2] < Y[i1]) std::swap(i1, i2);
+  const std::int64_t side =
+      (X[i2] - X[i0]) * (Y[i1] - Y[i0]) - (Y[i2] - Y[i0]) * (X[i1] - X[i0]);
+  if (side == 0) return;
+  const bool longIsLeft = side < 0;  // middle vertex to the right of the long edge
+
+  int yTop = static_cast<int>(ceilDiv(Y[i0], kSub));
+  const int yMid = static_cast<int>(ceilDiv(Y[i1], kSub));
+  int yEnd = static_cast<int>(ceilDiv(Y[i2], kSub));
+  yTop = std::max(yTop, clip.top);
+  yEnd = std::min(yEnd, clip.bottom);
+  if (yTop >= yEnd) return;
+
+  EdgeWalk longEdge, shortEdge;
+  longEdge.start(X[i0], Y[i0], X[i2], Y[i2], yTop);
+  bool upper = yTop < yMid;
+  if (upper)
+    shortEdge.start(X[i0], Y[i0], X[i1], Y[i1], yTop);
+  else
+    shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], yTop);
+
+  for (int y = yTop; y < yEnd; ++y) {
+    if (upper && y >= yMid) {
+      upper = false;
+      shortEdge.start(X[i1], Y[i1], X[i2], Y[i2], y);
+    }
+    std::int64_t xl = longIsLeft ? longEdge.q : shortEdge.q;
+    std::int64_t xr = longIsLeft ? shortEdge.q : longEdge.q;
+    xl = std::max<std::int64_t>(xl, clip.left);
+    xr = std::min<std::int64_t>(xr, clip.right);
+    if (xl < xr) {
+      const double px = static_cast<double>(xl) - x0, py = static_cast<double>(y) - y0;
+      Attr at;
+      at.u = at0.u + ddx.u * px + ddy.u * py;
+      at.v = at0.v + ddx.v * px + ddy.v * py;
+      at.z = at0.z + ddx.z * px + ddy.z * py;
+      for (int ch = 0; ch < 4; ++ch) at.c[ch] = at0.c[ch] + ddx.c[ch] * px + ddy.c[ch] * py;
+      span(y, static_cast<int>(xl), static_cast<int>(xr), at, ddx, src, k, linear, !constColour);
+    }
+    longEdge.next();
+    shortEdge.next();
+  }
+}
+
+// ---- spans ---------------------------------------------------------------------------------
+
+void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src src,
+                      std::uint32_t k, bool linear, bool gouraud) {
+  const SpanKernels& kern = spanKernels();
+  Surface* t = s_.target;
+  const Format tf = t->format();
+  const bool target32 = formatBytes(tf) == 4;
+  std::uint8_t* row = t->data() + static_cast<std::size_t>(y) * t->pitch();
+  float* zrow = s_.depth ? s_.depth->depth() + static_cast<std::size_t>(y) * s_.depth->width()
+                         : nullptr;
+
+  alignas(32) std::uint32_t buf[kChunk];
+  alignas(32) std::uint32_t dbuf[kChunk];
+  alignas(32) std::uint32_t cbuf[kChunk];
+
+  // Fixed-point texture walk.
+  constexpr double kLimitPos = 1125899906842624.0;  // 2^50
+  constexpr double kLimitStep = 1099511627776.0;    // 2^40
+  std::int64_t U = 0, V = 0, dU = 0, dV = 0;
+  SampleFn sample = nullptr;
+  const TexView tv{tex_, texPitch_, texW_, texH_};
+  bool direct = false;  // rows of the texture are used as they are
+  if (src == Src::TexK || src == Src::Generic) {
+    const double half = linear ? 0.5 : 0.0;
+    U = toFixed((at.u * texW_ - half) * 65536.0, kLimitPos);
+    V = toFixed((at.v * texH_ - half) * 65536.0, kLimitPos);
+    dU = toFixed(dx.u * texW_ * 65536.0, kLimitStep);
+    dV = toFixed(dx.v * texH_ * 65536.0, kLimitStep);
+    if (linear) {  // round to the 8-bit weights used by the filter
+      U += 128;
+      V += 128;
+      // Whole-texel steps from a texel centre are point sampling.
+      if ((U & 0xFF00) == 0 && (V & 0xFF00) == 0 && (dU & 0xFFFF) == 0 && (dV & 0xFFFF) == 0)
+        linear = false;
+    }
+    const int au = addrKind(s_.addressU, texW_), av = addrKind(s_.addressV, texH_);
+    sample = linear ? kSamplers<true>[au][av] : kSamplers<false>[au][av];
+    if (!linear && dU == 65536 && dV == 0) {
+      const std::int64_t tx = U >> 16, ty = V >> 16;
+      direct = tx >= 0 && tx + (x1 - x0) <= texW_ && ty >= 0 && ty < texH_;
+    }
+  }
+
+  // Gouraud colours in 16.16 with rounding.
+  std::int64_t C[4] = {}, dC[4] = {};
+  const bool interp = gouraud && (src == Src::Gouraud || src == Src::Generic);
+  if (interp) {
+    for (int ch = 0; ch < 4; ++ch) {
+      C[ch] = toFixed(at.c[ch] * 65536.0, kLimitPos) + 32768;
+      dC[ch] = toFixed(dx.c[ch] * 65536.0, kLimitStep);
+    }
+  }
+  double z = at.z;
+
+  // Treat an opaque texture drawn with opaque modulation as a plain copy.
+  bool over = over_;
+  if (over && src == Src::TexK && texOpaque_ && (k >> 24) == 255) over = false;
+  if (over && src == Src::Solid && (k >> 24) == 255) over = false;
+  const bool blendFast = fastWrite_;
+
+  for (int x = x0; x < x1; x += kChunk) {
+    const int n = std::min(kChunk, x1 - x);
+    std::uint32_t* dst;
+    if (target32) {
+      dst = reinterpret_cast<std::uint32_t*>(row) + x;
+    } else {
+      rowToArgb(tf, row + static_cast<std::size_t>(x) * 2, dbuf, n);
+      dst = dbuf;
+    }
+
+    const std::uint32_t* sp = nullptr;
+    std::uint32_t mod = kWhite;
+    switch (src) {
+      case Src::Solid:
+        break;
+      case Src::Gouraud:
+        for (int i = 0; i < n; ++i) {
+          std::uint32_t c = 0;
+          for (int ch = 0; ch < 4; ++ch) {
+            const std::int64_t val = (C[ch] + dC[ch] * i) >> 16;
+            c |= static_cast<std::uint32_t>(std::clamp<std::int64_t>(val, 0, 255)) << (24 - 8 * ch);
+          }
+          buf[i] = c;
+        }
+        sp = buf;
+        break;
+      case Src::TexK:
+        if (direct) {
+          sp = tv.p + (V >> 16) * tv.pitch + (U >> 16);
+        } else {
+          sample(buf, n, U, V, dU, dV, tv);
+          sp = buf;
+        }
+        mod = k;
+        break;
+      case Src::Generic: {
+        sample(buf, n, U, V, dU, dV, tv);
+        for (int i = 0; i < n; ++i) {
+          std::uint32_t d = k;
+          if (interp) {
+            d = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+              const std::int64_t val = (C[ch] + dC[ch] * i) >> 16;
+              d |= static_cast<std::uint32_t>(std::clamp<std::int64_t>(val, 0, 255))
+                   << (24 - 8 * ch);
+            }
+          }
+          cbuf[i] = d;
+        }
+        auto pick = [](std::uint32_t a, std::uint32_t tx, std::uint32_t d) {
+          return a == arg::Texture ? tx : d;
+        };
+        auto combine = [&](std::uint32_t o, std::uint32_t a1, std::uint32_t a2, std::uint32_t tx,
+                           std::uint32_t d) {
+          switch (o) {
+            case op::SelectArg1: return pick(a1, tx, d);
+            case op::SelectArg2: return pick(a2, tx, d);
+            case op::Modulate: return modulate(pick(a1, tx, d), pick(a2, tx, d));
+            default: return d;
+          }
+        };
+        for (int i = 0; i < n; ++i) {
+          const std::uint32_t rgb = combine(s_.colorOp, s_.colorArg1, s_.colorArg2, buf[i], cbuf[i]);
+          const std::uint32_t al = combine(s_.alphaOp, s_.alphaArg1, s_.alphaArg2, buf[i], cbuf[i]);
+          buf[i] = (al & 0xFF000000u) | (rgb & 0xFFFFFFu);
+        }
+        sp = buf;
+        break;
+      }
+    }
+
+    if (blendFast) {
+      if (!sp) {
+        if (over)
+          kern.overSolid(dst, n, k);
+        else
+          std::fill_n(dst, n, k);
+      } else if (over) {
+        if (mod == kWhite)
+          kern.over(dst, sp, n);
+        else
+          kern.overModulate(dst, sp, n, mod);
+      } else {
+        if (mod == kWhite)
+          std::memcpy(dst, sp, static_cast<std::size_t>(n) * 4);
+        else
+          kern.modulate(dst, sp, n, mod);
+      }
+    } else {
+      if (sp && mod != kWhite) {
+        kern.modulate(buf, sp, n, mod);
+        sp = buf;
+      }
+      writeGeneric(dst, zrow ? zrow + x : nullptr, sp, k, n, z, dx.z);
+    }
+
+    if (!target32) rowFromArgb(tf, dbuf, row + static_cast<std::size_t>(x) * 2, n);
+
+    U += dU * n;
+    V += dV * n;
+    if (interp)
+      for (int ch = 0; ch < 4; ++ch) C[ch] += dC[ch] * n;
+    z += dx.z * n;
+  }
+}
+
+// Per-pixel path: alpha test, depth, any blend factors. src null: the solid colour.
+void Rasterizer::writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src,
+                              std::uint32_t solid, int n, double z, double dz) {
+  const bool destNoAlpha = s_.target->format() == Format::X8R8G8B8 ||
+                           s_.target->format() == Format::R5G6B5 ||
+                           s_.target->format() == Format::X1R5G5B5;
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t sc = src ? src[i] : solid;
+    if (s_.alphaTest && !passes(s_.alphaFunc, sc >> 24, s_.alphaRef & 255)) continue;
+    if (zrow) {
+      const float zi = static_cast<float>(z + dz * i);
+      if (s_.depthTest && !passes(s_.zFunc, zi, zrow[i])) continue;
+      if (s_.depthWrite) zrow[i] = zi;
+    }
+    if (!s_.blend) {
+      dst[i] = sc;
+      continue;
+    }
+    const std::uint32_t d = destNoAlpha ? (dst[i] | 0xFF000000u) : dst[i];
+    std::uint32_t r = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+      const std::uint32_t v = channel(sc, ch) * blendFactor(s_.srcBlend, sc, d, ch) +
+                              channel(d, ch) * blendFactor(s_.destBlend, sc, d, ch);
+      r |= std::min<std::uint32_t>(255, div255(v)) << (24 - 8 * ch);
+    }
+    dst[i] = r;
+  }
+}
+
+// ---- lines and points ----------------------------------------------------------------------
+
+void Rasterizer::line(const RasterVertex& a, const RasterVertex& b) {
+  if (!finite(a) || !finite(b)) return;
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double len = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+  if (len < 1) return;
+  // Parameter range inside the clip box (one pixel of margin), so long lines cost only
+  // their visible part.
+  double t0 = 0, t1 = 1;
+  auto clipAxis = [&](double p0, double d, double lo, double hi) {
+    if (d == 0) {
+      if (p0 < lo || p0 > hi) t1 = -1;
+      return;
+    }
+    double ta = (lo - p0) / d, tb = (hi - p0) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  };
+  clipAxis(a.x, dx, s_.clip.left - 1.0, s_.clip.right + 1.0);
+  clipAxis(a.y, dy, s_.clip.top - 1.0, s_.clip.bottom + 1.0);
+  if (t0 > t1) return;
+  const double steps = std::min(len, 1e12);
+  const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps)));
+  const auto last = static_cast<std::int64_t>(std::min(steps, std::ceil(t1 * steps) + 1));
+  for (std::int64_t i = first; i < last; ++i) {
+    const float t = static_cast<float>(i / steps);
+    RasterVertex p = lerpVertex(a, b, t);
+    if (s_.flat) p.colour = a.colour;
+    point(p);
+  }
+}
+
+void Rasterizer::point(const RasterVertex& p) {
+  if (!finite(p)) return;
+  const double px = std::floor(static_cast<double>(p.x) + 0.5);
+  const double py = std::floor(static_cast<double>(p.y) + 0.5);
+  if (px < s_.clip.left || px >= s_.clip.right || py < s_.clip.top || py >= s_.clip.bottom) return;
+  const int x = static_cast<int>(px), y = static_cast<int>(py);
+  Attr at{}, none{};
+  at.u = p.u;
+  at.v = p.v;
+  at.z = p.z;
+  Src src;
+  std::uint32_t k = p.colour;
+  if (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) {
+    src = Src::Solid;
+  } else {
+    src = Src::Generic;
+  }
+  bool linear = s_.magFilter == filter::Linear;
+  span(y, x, x + 1, at, none, src, k, linear, false);
+}
+
+// ---- clears and copies ---------------------------------------------------------------------
+
+void fillRect(Surface* target, const Rect& r, std::uint32_t argb) {
+  const int bytes = formatBytes(target->format());
+  const std::uint32_t p = packPixel(target->format(), argb);
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* row = target->data() + static_cast<std::size_t>(y) * target->pitch();
+    if (bytes == 4) {
+      std::fill_n(reinterpret_cast<std::uint32_t*>(row) + r.left, r.right - r.left, p);
+    } else if (bytes == 2) {
+      const auto v = static_cast<std::uint16_t>(p);
+      for (int x = r.left; x < r.right; ++x) std::memcpy(row + 2 * x, &v, 2);
+    } else {
+      std::memset(row + r.left, static_cast<int>(p & 255), static_cast<std::size_t>(r.right - r.left));
+    }
+  }
+  target->contentChanged();
+}
+
+void fillDepth(Surface* depth, const Rect& r, float z) {
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill_n(depth->depth() + static_cast<std::size_t>(y) * depth->width() + r.left,
+                r.right - r.left, z);
+}
+
+void copyRect(Surface* src, const Rect& sr, Surface* dst, const Rect& dr, bool linear) {
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int sb = formatBytes(src->format()), db = formatBytes(dst->format());
+  if (sw == dw && sh == dh && src->format() == dst->format()) {
+    // memmove: source and destination may be the same surface
+    if (src == dst && sr.top < dr.top) {
+      for (int y = sh - 1; y >= 0; --y)
+        std::memmove(dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db,
+                     src->data() + static_cast<std::size_t>(sr.top + y) * src->pitch() + sr.left * sb,
+                     static_cast<std::size_t>(dw) * db);
+    } else {
+      for (int y = 0; y < sh; ++y)
+        std::memmove(dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db,
+                     src->data() + static_cast<std::size_t>(sr.top + y) * src->pitch() + sr.left * sb,
+                     static_cast<std::size_t>(dw) * db);
+    }
+    dst->contentChanged();
+    return;
+  }
+  // General case through ARGB; the source is read whole first, so overlap is harmless.
+  const std::uint32_t* s = src->argb();
+  if (!s) return;
+  const int sp = src->argbPitchPixels();
+  std::vector<std::uint32_t> copy;
+  if (src == dst) {
+    copy.assign(s, s + static_cast<std::size_t>(sp) * src->height());
+    s = copy.data();
+  }
+  std::vector<std::uint32_t> line(static_cast<std::size_t>(dw));
+  for (int y = 0; y < dh; ++y) {
+    const double fy = (y + 0.5) * sh / dh - 0.5;
+    for (int x = 0; x < dw; ++x) {
+      const double fx = (x + 0.5) * sw / dw - 0.5;
+      if (!linear) {
+        const int ix = std::clamp(static_cast<int>(std::floor(fx + 0.5)), 0, sw - 1);
+        const int iy = std::clamp(static_cast<int>(std::floor(fy + 0.5)), 0, sh - 1);
+        line[static_cast<std::size_t>(x)] = s[static_cast<std::size_t>(sr.top + iy) * sp + sr.left + ix];
+      } else {
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        const auto fu = static_cast<std::uint32_t>((fx - flx) * 256.0);
+        const auto fv = static_cast<std::uint32_t>((fy - fly) * 256.0);
+        const int xa = std::clamp(static_cast<int>(flx), 0, sw - 1), xb = std::min(xa + 1, sw - 1);
+        const int ya = std::clamp(static_cast<int>(fly), 0, sh - 1), yb = std::min(ya + 1, sh - 1);
+        const std::uint32_t* ra = s + static_cast<std::size_t>(sr.top + ya) * sp + sr.left;
+        const std::uint32_t* rb = s + static_cast<std::size_t>(sr.top + yb) * sp + sr.left;
+        line[static_cast<std::size_t>(x)] = lerp(lerp(ra[xa], ra[xb], fu), lerp(rb[xa], rb[xb], fu), fv);
+      }
+    }
+    rowFromArgb(dst->format(), line.data(),
+                dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db, dw);
+  }
+  dst->contentChanged();
+}
+
+}  // namespace gfx

@@ -1,0 +1,76 @@
+// Triangle, line and point rasterization into a surface, with the fixed-function pixel pipeline
+// of the device. One Rasterizer is set up per draw call from the device state; all per-pixel
+// work happens in row kernels picked at set-up (no per-pixel dispatch).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/device.h"
+
+namespace gfx {
+
+struct RasterVertex {
+  float x, y, z;
+  std::uint32_t colour;
+  float u, v;
+};
+
+struct RasterSetup {
+  Surface* target = nullptr;  // 32- or 16-bit render-target format
+  Surface* depth = nullptr;   // null: no depth test or write
+  Rect clip;                  // inside the target (and depth) surface
+  Surface* texture = nullptr; // level 0 of the stage-0 texture; null: diffuse only
+  std::uint32_t addressU = address::Wrap, addressV = address::Wrap;
+  std::uint32_t magFilter = filter::Point, minFilter = filter::Point;
+  std::uint32_t colorOp = op::Modulate, colorArg1 = arg::Texture, colorArg2 = arg::Current;
+  std::uint32_t alphaOp = op::SelectArg1, alphaArg1 = arg::Texture, alphaArg2 = arg::Current;
+  bool blend = false;
+  std::uint32_t srcBlend = blend::One, destBlend = blend::Zero;
+  bool alphaTest = false;
+  std::uint32_t alphaFunc = compare::Always, alphaRef = 0;
+  bool depthTest = false, depthWrite = false;
+  std::uint32_t zFunc = compare::LessEqual;
+  std::uint32_t cull = cull::None;
+  bool flat = false;
+};
+
+class Rasterizer {
+ public:
+  explicit Rasterizer(const RasterSetup& setup);
+  // flip: the vertices' winding is reversed for culling (odd triangles of a strip).
+  void triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, bool flip);
+  // Lines leave out their last pixel.
+  void line(const RasterVertex& a, const RasterVertex& b);
+  void point(const RasterVertex& a);
+
+ private:
+  enum class Src : std::uint8_t { Solid, Gouraud, TexK, Generic };
+  enum class Part : std::uint8_t { Tex, Diff, TexDiff, Other };
+  struct Attr {
+    double u, v, z, c[4];  // c: a, r, g, b
+  };
+  void clippedTriangle(const RasterVertex* v, int n, std::uint32_t flatColour);
+  void rasterTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      std::uint32_t flatColour);
+  void span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src src, std::uint32_t k,
+            bool linear, bool gouraud);
+  void writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src, std::uint32_t solid,
+                    int n, double z, double dz);
+
+  RasterSetup s_;
+  Part rgb_ = Part::Diff, alpha_ = Part::Diff;
+  bool fastWrite_ = true;  // no alpha test, no depth, blend off or source-alpha over
+  bool over_ = false;      // fast write blends source-alpha over
+  bool texOpaque_ = false;
+  const std::uint32_t* tex_ = nullptr;
+  int texPitch_ = 0, texW_ = 0, texH_ = 0;
+};
+
+// Fills a rectangle (inside the surface) of a colour surface with an ARGB colour.
+void fillRect(Surface* target, const Rect& r, std::uint32_t argb);
+// Fills a rectangle of a depth surface.
+void fillDepth(Surface* depth, const Rect& r, float z);
+// Copies src rect onto dst rect (any sizes, inside their surfaces), converting formats.
+void copyRect(Surface* src, const Rect& sr, Surface* dst, const Rect& dr, bool linear);
+
+}  // namespace gfx
