@@ -29,6 +29,32 @@ std::uint16_t InkBits4(const TextState& s) {
   return static_cast<std::uint16_t>(channel(16) << 8 | channel(8) << 4 | channel(0));
 }
 
+// The smallest box around a glyph's ink inside its rectangle; with a scaled texture, one texel
+// more on every side keeps the filtered edge.
+void FindInk(const font::GlyphSheet& sheet, const font::GlyphRect& r, int pad, int* ink) {
+  const int right = std::min(sheet.side, r.x + r.width);
+  const int bottom = std::min(sheet.side, r.y + r.height);
+  int l = right, t = bottom, rr = r.x, b = r.y;
+  for (int y = r.y; y < bottom; ++y) {
+    const std::uint8_t* row = sheet.coverage.data() + static_cast<std::size_t>(y) * sheet.side;
+    for (int x = r.x; x < right; ++x)
+      if (row[x]) {
+        l = std::min(l, x);
+        rr = std::max(rr, x + 1);
+        t = std::min(t, y);
+        b = std::max(b, y + 1);
+      }
+  }
+  if (l >= rr) {
+    ink[0] = ink[1] = ink[2] = ink[3] = 0;
+    return;
+  }
+  ink[0] = std::max(l - pad, r.x) - r.x;
+  ink[1] = std::max(t - pad, r.y) - r.y;
+  ink[2] = std::min(rr + pad, right) - r.x;
+  ink[3] = std::min(b + pad, bottom) - r.y;
+}
+
 void FillTexture(TextState& s, const font::GlyphSheet& sheet) {
   gfx::LockedRect locked;
   if (s.glyphTexture->lockRect(0, locked, nullptr, 0) != gfx::Result::Ok) return;
@@ -84,6 +110,7 @@ void BuildGlyphTexture(TextState& s) {
   std::memset(s.glyphRect, 0, sizeof s.glyphRect);
   std::memset(s.glyphAdvance, 0, sizeof s.glyphAdvance);
   std::memset(s.glyphInside, 0, sizeof s.glyphInside);
+  std::memset(s.glyphInk, 0, sizeof s.glyphInk);
   s.scale = 1.0f;
   s.font = font::Font::Open(s.fontName, s.charSet, s.fontSize);
   if (!s.font) {  // not a single usable font on this system
@@ -133,6 +160,7 @@ void BuildGlyphTexture(TextState& s) {
     s.glyphRect[i][3] = static_cast<float>(r.y + r.height) / fside;
     s.glyphAdvance[i] = static_cast<int>(static_cast<float>(g_sheet.advances[i]) / s.scale);
     s.glyphInside[i] = r.inside;
+    FindInk(g_sheet, r, s.scale < 1.0f ? 1 : 0, s.glyphInk[i]);
   }
   if (s.glyphTexture) FillTexture(s, g_sheet);
 }

@@ -1,4 +1,5 @@
-// Text: each character a textured quad of pre-transformed vertices, 50 characters per draw call.
+// Text: each character a textured quad of pre-transformed vertices, 50 quads per draw call.
+// Blank characters (the space) take their advance and no quad.
 #include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/text/text_rebuild.h"
@@ -72,18 +73,24 @@ void Text(int x, int y, const char* text) {
     }
     if (*c < kTextFirstChar) continue;
     const int i = *c - kTextFirstChar;
-    if (s.glyphInside[i]) {
+    const int* ink = s.glyphInk[i];
+    if (s.glyphInside[i] && ink[2] > ink[0]) {
       const float* r = s.glyphRect[i];
-      const float left = penX - 0.5f, top = penY - 0.5f;
-      const float right = left + (r[2] - r[0]) * cellScale;
-      const float bottom = top + (r[3] - r[1]) * cellScale;
+      const float u0 = r[0] + static_cast<float>(ink[0]) / side;
+      const float v0 = r[1] + static_cast<float>(ink[1]) / side;
+      const float u1 = r[0] + static_cast<float>(ink[2]) / side;
+      const float v1 = r[1] + static_cast<float>(ink[3]) / side;
+      const float left = penX - 0.5f + (u0 - r[0]) * cellScale;
+      const float top = penY - 0.5f + (v0 - r[1]) * cellScale;
+      const float right = left + (u1 - u0) * cellScale;
+      const float bottom = top + (v1 - v0) * cellScale;
       Vertex* q = v + triangles * 3;
-      q[0] = MakeVertex(left, bottom, r[0], r[3], colour);
-      q[1] = MakeVertex(left, top, r[0], r[1], colour);
-      q[2] = MakeVertex(right, bottom, r[2], r[3], colour);
-      q[3] = MakeVertex(right, top, r[2], r[1], colour);
-      q[4] = MakeVertex(right, bottom, r[2], r[3], colour);
-      q[5] = MakeVertex(left, top, r[0], r[1], colour);
+      q[0] = MakeVertex(left, bottom, u0, v1, colour);
+      q[1] = MakeVertex(left, top, u0, v0, colour);
+      q[2] = MakeVertex(right, bottom, u1, v1, colour);
+      q[3] = MakeVertex(right, top, u1, v0, colour);
+      q[4] = MakeVertex(right, bottom, u1, v1, colour);
+      q[5] = MakeVertex(left, top, u0, v0, colour);
       triangles += 2;
       if (triangles == kBatchTriangles) {  // the buffer is full
         s.vertexBuffer->unlock();

@@ -46,6 +46,10 @@ struct TextState {
   // False for characters whose cell ran past the texture's last row: they take their advance
   // but draw nothing, rather than whatever wraps around from the top of the texture.
   bool glyphInside[kTextGlyphCount] = {};
+  // Part of each glyph rectangle that holds ink (left, top, right, bottom), in texels from the
+  // rectangle's top-left corner; empty for blank glyphs. Text draws only this part: the rest is
+  // transparent and would leave the screen unchanged anyway.
+  int glyphInk[kTextGlyphCount][4] = {};
   gfx::VertexBuffer* vertexBuffer = nullptr;
   gfx::StateBlock* savedStates = nullptr;
   gfx::StateBlock* drawStates = nullptr;

@@ -304,12 +304,15 @@ TEST_F(TextOutput, BatchesOfFiftyCharacters) {
     Text(0, 0, text.c_str());
     EXPECT_EQ(DrawCalls() - before, static_cast<std::uint64_t>(c.calls)) << c.chars;
   }
-  // Line feeds and control bytes take no room in a batch.
+  // Line feeds, control bytes and blank glyphs take no room in a batch.
   std::string mixed;
-  for (int i = 0; i < 60; ++i) mixed += "i\n\x01";
-  const std::uint64_t before = DrawCalls();
+  for (int i = 0; i < 60; ++i) mixed += "i\n\x01 ";
+  std::uint64_t before = DrawCalls();
   Text(0, 0, mixed.c_str());
   EXPECT_EQ(DrawCalls() - before, 2u);
+  before = DrawCalls();
+  Text(0, 0, std::string(500, ' ').c_str());
+  EXPECT_EQ(DrawCalls(), before);
 }
 
 TEST_F(TextOutput, BatchBoundariesDrawEveryCharacterInPlace) {
