@@ -4,6 +4,8 @@
 // font layer's share of a build (face lookup, opening, laying out the sheet).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/entry_table.h"
+#include "engine/text/string_commands.h"
 #include "engine/text/text_commands.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_state.h"
@@ -56,22 +59,26 @@ struct Line {
   int x, y;
   const char* text;
 };
-// Three lines of 30 characters and six two-digit numbers.
-const Line kHud[] = {
-    {3, 1, "Press Space to Shoot  (Ctrl=R)"},  {10, 30, "Kills: 12     Enemies left: 6"},
-    {320, 19, "Health: 80    Score: 18      "},  {110, 210, "90"}, {260, 95, "70"},
-    {420, 300, "40"}, {500, 140, "60"}, {180, 380, "30"}, {560, 420, "10"}};
+// Three lines of 30 characters, and six two-digit numbers made with Str as the game does.
+const Line kHud[] = {{3, 1, "Press Space to Shoot  (Ctrl=R)"},
+                     {10, 30, "Kills: 12     Enemies left: 6"},
+                     {320, 19, "Health: 80    Score: 18      "}};
+const Line kNumbers[] = {{110, 210, "90"}, {260, 95, "70"},  {420, 300, "40"},
+                         {500, 140, "60"}, {180, 380, "30"}, {560, 420, "10"}};
 
 int HudChars() {
   int n = 0;
   for (const Line& l : kHud) n += static_cast<int>(std::string(l.text).size());
+  for (const Line& l : kNumbers) n += static_cast<int>(std::string(l.text).size());
   return n;
 }
 
 void BM_HudText(benchmark::State& state) {
   Engine engine;
-  for (auto _ : state)
+  for (auto _ : state) {
     for (const Line& l : kHud) Text(l.x, l.y, l.text);
+    for (const Line& l : kNumbers) Text(l.x, l.y, Str(std::atoi(l.text)));
+  }
   state.SetItemsProcessed(state.iterations() * HudChars());
   state.SetLabel(std::to_string(HudChars()) + " characters");
 }
@@ -83,7 +90,9 @@ void BM_HudCellsOnDevice(benchmark::State& state) {
   Engine engine;
   const TextState& s = TextLibraryState();
   std::vector<std::vector<gfx::VertexXyzRhwDiffuseTex1>> lines;
-  for (const Line& l : kHud) {
+  std::vector<Line> all(std::begin(kHud), std::end(kHud));
+  all.insert(all.end(), std::begin(kNumbers), std::end(kNumbers));
+  for (const Line& l : all) {
     std::vector<gfx::VertexXyzRhwDiffuseTex1> v;
     float pen = static_cast<float>(l.x);
     for (const char* c = l.text; *c; ++c) {

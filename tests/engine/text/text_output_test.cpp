@@ -416,6 +416,35 @@ TEST_F(TextOutput, DeviceTooSmallForTheTextureScalesTheGlyphs) {
   EXPECT_NEAR(right - left + 1, h.inkWidth * 4, 4);
   // The second line starts a scaled cell lower.
   EXPECT_GE(bottom - top + 1, (small->CellHeight() + 1) * 4);
+
+  // Characters laid out below the texture's last row take their advance and draw nothing.
+  int outside = kTextGlyphCount - 1;
+  ASSERT_FALSE(s.glyphInside[outside]);
+  ClearFrame();
+  const char text[] = {static_cast<char>(kTextFirstChar + outside), 'H', 0};
+  Text(0, 0, text);
+  const Frame g = ReadFrame();
+  int first = kWidth;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (g[y * kWidth + x]) first = std::min(first, x);
+  EXPECT_EQ(first, left - 10 + s.glyphAdvance[outside]);
+}
+
+TEST_F(TextOutput, OtherTextureFormatsCarryTheSameGlyphs) {
+  for (gfx::Format format : {gfx::Format::A8R8G8B8, gfx::Format::A1R5G5B5}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    State().textureFormat = format;
+    SetTextFont("Fixedsys", 0);
+    for (std::uint32_t paper : {0u, 0xFF000001u}) {  // white texels, then the ink baked
+      core_.paperColour = paper;
+      core_.inkColour = 0xFF00FF00u;
+      ClearFrame();
+      Text(7, 3, "Zq");
+      EXPECT_TRUE(SameFrame(ReadFrame(), Expected({{'Z', 7, 3}, {'q', 15, 3}}, 0x00FF00)));
+    }
+  }
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(TextOutput, FailedTextureIsReportedAndDrawsNothing) {
