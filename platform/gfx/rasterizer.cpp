@@ -26,7 +26,7 @@ inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-
 inline std::int64_t toFixed(double v, double limit) {
   if (!(v > -limit)) v = -limit;  // also catches NaN
   if (v > limit) v = limit;
-  return std::llround(v);
+  return static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // Pixel column where an edge enters each row (ceil of its x at the row's centre line),
@@ -151,22 +151,42 @@ int addrKind(std::uint32_t mode, int size) {
   return (size & (size - 1)) == 0 ? kWrapPow2 : kWrap;
 }
 
+// Wrapping costs a division per texel unless the size is a power of two; a chunk whose texels
+// all lie inside the texture needs no wrapping and takes the clamping sampler instead.
+inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std::int64_t u,
+                             std::int64_t v, std::int64_t du, std::int64_t dv, int n, int w,
+                             int h) {
+  if (au != kWrap && av != kWrap) return general;
+  auto inside = [&](std::int64_t a, std::int64_t d, int size) {
+    const std::int64_t b = a + d * (n - 1);
+    const std::int64_t lo = std::min(a, b) >> 16, hi = (std::max(a, b) >> 16) + (linear ? 1 : 0);
+    return lo >= 0 && hi < size;
+  };
+  const int cu = (au == kWrap && inside(u, du, w)) ? kClamp : au;
+  const int cv = (av == kWrap && inside(v, dv, h)) ? kClamp : av;
+  return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
+}
+
 bool finite(const RasterVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
          std::isfinite(v.v);
 }
 
-RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, float t) {
+RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t) {
+  // double: the difference of two huge floats overflows in float
+  auto mix = [t](float p, float q) {
+    return static_cast<float>(static_cast<double>(p) + (static_cast<double>(q) - p) * t);
+  };
   RasterVertex r;
-  r.x = a.x + (b.x - a.x) * t;
-  r.y = a.y + (b.y - a.y) * t;
-  r.z = a.z + (b.z - a.z) * t;
-  r.u = a.u + (b.u - a.u) * t;
-  r.v = a.v + (b.v - a.v) * t;
+  r.x = mix(a.x, b.x);
+  r.y = mix(a.y, b.y);
+  r.z = mix(a.z, b.z);
+  r.u = mix(a.u, b.u);
+  r.v = mix(a.v, b.v);
   r.colour = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    const float ca = static_cast<float>((a.colour >> sh) & 255);
-    const float cb = static_cast<float>((b.colour >> sh) & 255);
+    const double ca = (a.colour >> sh) & 255;
+    const double cb = (b.colour >> sh) & 255;
     const auto c = static_cast<std::uint32_t>(std::clamp(std::lround(ca + (cb - ca) * t), 0l, 255l));
     r.colour |= c << sh;
   }
@@ -238,21 +258,29 @@ void Rasterizer::clippedTriangle(const RasterVertex* in, int n, std::uint32_t fl
   RasterVertex* cur = bufA;
   RasterVertex* out = bufB;
   for (int plane = 0; plane < 4 && n > 0; ++plane) {
-    auto dist = [plane](const RasterVertex& v) -> float {
+    auto dist = [plane](const RasterVertex& v) -> double {
       switch (plane) {
-        case 0: return v.x + kGuard;
-        case 1: return kGuard - v.x;
-        case 2: return v.y + kGuard;
-        default: return kGuard - v.y;
+        case 0: return static_cast<double>(v.x) + kGuard;
+        case 1: return kGuard - static_cast<double>(v.x);
+        case 2: return static_cast<double>(v.y) + kGuard;
+        default: return kGuard - static_cast<double>(v.y);
       }
     };
     int m = 0;
     for (int i = 0; i < n; ++i) {
       const RasterVertex& p = cur[i];
       const RasterVertex& q = cur[(i + 1) % n];
-      const float dp = dist(p), dq = dist(q);
+      const double dp = dist(p), dq = dist(q);
       if (dp >= 0) out[m++] = p;
-      if ((dp >= 0) != (dq >= 0)) out[m++] = lerpVertex(p, q, dp / (dp - dq));
+      if ((dp >= 0) != (dq >= 0)) {
+        RasterVertex r = lerpVertex(p, q, dp / (dp - dq));
+        // Exactly on the plane, whatever rounding did to the far vertex's coordinate.
+        if (plane < 2)
+          r.x = plane == 0 ? -kGuard : kGuard;
+        else
+          r.y = plane == 2 ? -kGuard : kGuard;
+        out[m++] = r;
+      }
     }
     n = m;
     std::swap(cur, out);
@@ -395,6 +423,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   SampleFn sample = nullptr;
   const TexView tv{tex_, texPitch_, texW_, texH_};
   bool direct = false;  // rows of the texture are used as they are
+  int au = kClamp, av = kClamp;
   if (src == Src::TexK || src == Src::Generic) {
     const double half = linear ? 0.5 : 0.0;
     U = toFixed((at.u * texW_ - half) * 65536.0, kLimitPos);
@@ -408,7 +437,8 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
       if ((U & 0xFF00) == 0 && (V & 0xFF00) == 0 && (dU & 0xFFFF) == 0 && (dV & 0xFFFF) == 0)
         linear = false;
     }
-    const int au = addrKind(s_.addressU, texW_), av = addrKind(s_.addressV, texH_);
+    au = addrKind(s_.addressU, texW_);
+    av = addrKind(s_.addressV, texH_);
     sample = linear ? kSamplers<true>[au][av] : kSamplers<false>[au][av];
     if (!linear && dU == 65536 && dV == 0) {
       const std::int64_t tx = U >> 16, ty = V >> 16;
@@ -463,13 +493,13 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         if (direct) {
           sp = tv.p + (V >> 16) * tv.pitch + (U >> 16);
         } else {
-          sample(buf, n, U, V, dU, dV, tv);
+          chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
           sp = buf;
         }
         mod = k;
         break;
       case Src::Generic: {
-        sample(buf, n, U, V, dU, dV, tv);
+        chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
         for (int i = 0; i < n; ++i) {
           std::uint32_t d = k;
           if (interp) {
@@ -517,7 +547,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
           kern.overModulate(dst, sp, n, mod);
       } else {
         if (mod == kWhite)
-          std::memcpy(dst, sp, static_cast<std::size_t>(n) * 4);
+          kern.copy(dst, sp, n);
         else
           kern.modulate(dst, sp, n, mod);
       }
@@ -595,8 +625,10 @@ void Rasterizer::line(const RasterVertex& a, const RasterVertex& b) {
   const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps)));
   const auto last = static_cast<std::int64_t>(std::min(steps, std::ceil(t1 * steps) + 1));
   for (std::int64_t i = first; i < last; ++i) {
-    const float t = static_cast<float>(i / steps);
+    const double t = static_cast<double>(i) / steps;
     RasterVertex p = lerpVertex(a, b, t);
+    p.x = static_cast<float>(a.x + dx * t);  // double: the line may be far longer than the target
+    p.y = static_cast<float>(a.y + dy * t);
     if (s_.flat) p.colour = a.colour;
     point(p);
   }

@@ -19,6 +19,7 @@ struct SpanKernels {
   void (*overModulate)(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t k);
   // over() of one colour.
   void (*overSolid)(std::uint32_t* dst, int n, std::uint32_t colour);
+  void (*copy)(std::uint32_t* dst, const std::uint32_t* src, int n);
   const char* name;
 };
 

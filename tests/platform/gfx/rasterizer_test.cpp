@@ -1,0 +1,481 @@
+// Pixel-exact rasterization: mapping, fill rule, colour arithmetic, clipping.
+#include <limits>
+
+#include "gfx_fixture.h"
+#include "platform/gfx/pixel_format.h"
+#include "platform/gfx/span_kernels.h"
+
+using namespace gfxtest;
+using gfx::Result;
+
+namespace {
+
+constexpr std::uint32_t kBg = 0xFF102030;
+const std::vector<std::uint32_t> kTex2x2 = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+
+struct MapCase {
+  const char* name;
+  std::uint32_t filter;
+};
+
+class MappingTest : public DeviceTest, public ::testing::WithParamInterface<MapCase> {};
+
+// A quad shifted by half a pixel puts texel (i, j) on pixel (x + i, y + j) and nothing else.
+TEST_P(MappingTest, HalfPixelShiftMapsTexelsOneToOne) {
+  gfx::Texture* t = texture(2, 2, kTex2x2);
+  dev->setTexture(0, t);
+  dev->setSamplerState(0, gfx::SamplerState::MagFilter, GetParam().filter);
+  dev->setSamplerState(0, gfx::SamplerState::MinFilter, GetParam().filter);
+  clear(kBg);
+  quad(3 - 0.5f, 2 - 0.5f, 5 - 0.5f, 4 - 0.5f, 0xFFFFFFFF);
+  const auto p = pixels();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool in = x >= 3 && x < 5 && y >= 2 && y < 4;
+      const std::uint32_t want = in ? kTex2x2[static_cast<std::size_t>((y - 2) * 2 + (x - 3))] : kBg;
+      EXPECT_EQ(px(p, x, y), want) << x << "," << y;
+    }
+  t->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, MappingTest,
+                         ::testing::Values(MapCase{"point", gfx::filter::Point},
+                                           MapCase{"linear", gfx::filter::Linear}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- fill rule -----------------------------------------------------------------------------
+
+struct Tri {
+  float x0, y0, x1, y1, x2, y2;
+};
+struct CoverCase {
+  const char* name;
+  std::vector<Tri> tris;
+  int expectedPixels;  // distinct pixels covered
+};
+
+class FillRuleTest : public DeviceTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// Additive drawing counts how often each pixel is written: shared edges must give one.
+TEST_P(FillRuleTest, SharedEdgesDrawEachPixelOnce) {
+  make(16, 16, gfx::Format::A8R8G8B8);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::One);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::One);
+  clear(0);
+  for (const Tri& t : GetParam().tris) {
+    const V v[3] = {{t.x0, t.y0, 0, 1, 0x01010101, 0, 0},
+                    {t.x1, t.y1, 0, 1, 0x01010101, 0, 0},
+                    {t.x2, t.y2, 0, 1, 0x01010101, 0, 0}};
+    ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 1, v, sizeof(V)), Result::Ok);
+  }
+  const auto p = pixels();
+  int covered = 0;
+  for (std::uint32_t c : p) {
+    EXPECT_LE(c, 0x01010101u) << "pixel drawn twice";
+    covered += c == 0x01010101u;
+  }
+  if (GetParam().expectedPixels >= 0) {
+    EXPECT_EQ(covered, GetParam().expectedPixels);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FillRuleTest,
+    ::testing::Values(
+        // edges through pixel centres: 4x4 pixels
+        CoverCase{"QuadOnCentres", {{2, 2, 6, 2, 2, 6}, {6, 2, 6, 6, 2, 6}}, 16},
+        // half-pixel offsets: 4x4 pixels
+        CoverCase{"QuadOnHalves", {{1.5f, 1.5f, 5.5f, 1.5f, 1.5f, 5.5f}, {5.5f, 1.5f, 5.5f, 5.5f, 1.5f, 5.5f}}, 16},
+        // four triangles around a centre on a pixel centre: 8x8
+        CoverCase{"FanAroundCentre",
+                  {{4, 4, 8, 4, 8, 8}, {4, 4, 8, 8, 4, 8}, {4, 4, 4, 8, 0, 8}, {4, 4, 0, 8, 0, 4}},
+                  32},
+        // two adjacent quads sharing a vertical edge on pixel centres
+        CoverCase{"AdjacentQuads",
+                  {{0, 0, 5, 0, 0, 3}, {5, 0, 5, 3, 0, 3}, {5, 0, 9, 0, 5, 3}, {9, 0, 9, 3, 5, 3}},
+                  27},
+        // slanted shared edge at an odd slope
+        CoverCase{"SlantedSplit", {{0.3f, 0.2f, 13.7f, 2.9f, 3.1f, 14.6f}, {13.7f, 2.9f, 15.2f, 15.3f, 3.1f, 14.6f}}, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The slanted case (expectedPixels -1 above) against pixel centres counted exactly.
+TEST(FillRuleReference, SlantedSplitMatchesExactCoverage) {
+  // Vertices on the 1/256 snapping grid, so the reference sees the same edges.
+  // Each pixel centre strictly inside counts once; none of these centres lie on an edge.
+  auto insideTri = [](double px, double py, double ax, double ay, double bx, double by, double cx,
+                      double cy) {
+    auto e = [&](double x0, double y0, double x1, double y1) {
+      return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0);
+    };
+    const double e0 = e(ax, ay, bx, by), e1 = e(bx, by, cx, cy), e2 = e(cx, cy, ax, ay);
+    EXPECT_TRUE(e0 != 0 && e1 != 0 && e2 != 0) << "geometry puts a centre on an edge";
+    return (e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0);
+  };
+  int count = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      count += insideTri(x, y, 0.25, 0.125, 13.75, 2.875, 3.125, 14.625) ||
+               insideTri(x, y, 13.75, 2.875, 15.25, 15.375, 3.125, 14.625);
+  // Same drawing through the device.
+  gfxtest::CapturingWindow w;
+  w.setClientSize(16, 16);
+  auto* sys = gfx::GraphicsSystem::create(nullptr);
+  gfx::PresentParameters pp;
+  pp.backBufferFormat = gfx::Format::A8R8G8B8;
+  gfx::Device* dev = nullptr;
+  ASSERT_EQ(sys->createDevice(0, &w, gfx::create::SoftwareVertexProcessing, pp, &dev), Result::Ok);
+  dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuseTex1);
+  dev->setRenderState(gfx::RenderState::CullMode, gfx::cull::None);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::One);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::One);
+  dev->clear(0, nullptr, gfx::clearflag::Target, 0, 1, 0);
+  dev->beginScene();
+  const V v[6] = {{0.25f, 0.125f, 0, 1, 0x01010101, 0, 0},   {13.75f, 2.875f, 0, 1, 0x01010101, 0, 0},
+                  {3.125f, 14.625f, 0, 1, 0x01010101, 0, 0}, {13.75f, 2.875f, 0, 1, 0x01010101, 0, 0},
+                  {15.25f, 15.375f, 0, 1, 0x01010101, 0, 0}, {3.125f, 14.625f, 0, 1, 0x01010101, 0, 0}};
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 2, v, sizeof(V)), Result::Ok);
+  dev->endScene();
+  ASSERT_EQ(dev->present(), Result::Ok);
+  int drawn = 0;
+  for (std::uint32_t c : w.frame) {
+    EXPECT_LE(c, 0x01010101u);
+    drawn += c == 0x01010101u;
+  }
+  EXPECT_EQ(drawn, count);
+  dev->release();
+  sys->release();
+}
+
+namespace {
+
+// ---- colour arithmetic ---------------------------------------------------------------------
+
+struct ColourCase {
+  std::uint32_t texel, diffuse, dest;
+  bool blend;
+};
+
+class ColourTest : public DeviceTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// texel x diffuse per channel, then source-alpha over the destination, over a 13-pixel row so
+// both the vector body and the scalar tail of the kernels run.
+TEST_P(ColourTest, ModulateThenBlend) {
+  make(13, 2, gfx::Format::A8R8G8B8);
+  const ColourCase c = GetParam();
+  gfx::Texture* t = texture(13, 2, std::vector<std::uint32_t>(26, c.texel));
+  dev->setTexture(0, t);
+  dev->setTextureStageState(0, gfx::TextureStageState::AlphaOp, gfx::op::Modulate);
+  dev->setTextureStageState(0, gfx::TextureStageState::AlphaArg2, gfx::arg::Diffuse);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  clear(c.dest);
+  quad(-0.5f, -0.5f, 12.5f, 1.5f, c.diffuse);
+  const std::uint32_t src = refModulate(c.texel, c.diffuse);
+  const std::uint32_t want = c.blend ? refOver(src, c.dest) : src;
+  for (std::uint32_t p : pixels()) EXPECT_EQ(p, want) << std::hex << p << " vs " << want;
+  t->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ColourTest,
+    ::testing::Values(ColourCase{0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, true},
+                      ColourCase{0xFF808080, 0xFF808080, 0xFF000000, false},
+                      ColourCase{0x80FF0000, 0xFFFFFFFF, 0xFF0000FF, true},
+                      ColourCase{0xFFC0A080, 0x7F3366FF, 0xFF204060, true},
+                      ColourCase{0x00FF00FF, 0xFFFFFFFF, 0xFF123456, true},  // colour key
+                      ColourCase{0x01FEFDFC, 0xFE010203, 0xFFFFFFFF, true},
+                      ColourCase{0xC8102030, 0xFFFFFFFF, 0x40A0B0C0, true}));
+
+// Every SIMD kernel agrees with the rounding reference on awkward values.
+TEST(SpanKernelTest, KernelsMatchReferenceRounding) {
+  std::vector<const gfx::SpanKernels*> all = {&gfx::spanKernelsSse2()};
+  if (auto* k = gfx::spanKernelsAvx2()) all.push_back(k);
+  std::vector<std::uint32_t> src(37), dst(37);
+  std::uint32_t seed = 12345;
+  auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const gfx::SpanKernels* k : all) {
+    for (int round = 0; round < 50; ++round) {
+      for (auto& s : src) s = rnd();
+      src[3] &= 0x00FFFFFF;  // transparent
+      src[5] |= 0xFF000000;  // opaque
+      for (auto& d : dst) d = rnd();
+      const std::uint32_t mod = rnd();
+      std::vector<std::uint32_t> out = dst;
+      k->over(out.data(), src.data(), 37);
+      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refOver(src[i], dst[i])) << k->name;
+      out = dst;
+      k->overModulate(out.data(), src.data(), 37, mod);
+      for (int i = 0; i < 37; ++i)
+        ASSERT_EQ(out[i], refOver(refModulate(src[i], mod), dst[i])) << k->name;
+      k->modulate(out.data(), src.data(), 37, mod);
+      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refModulate(src[i], mod)) << k->name;
+      out = dst;
+      k->overSolid(out.data(), 37, mod);
+      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refOver(mod, dst[i])) << k->name;
+    }
+  }
+}
+
+TEST(PixelFormatTest, A4R4G4B4RoundTripsAndExpandsEvenly) {
+  for (std::uint32_t v = 0; v < 65536; ++v) {
+    const auto p = static_cast<std::uint16_t>(v);
+    std::uint32_t argb;
+    gfx::rowToArgb(gfx::Format::A4R4G4B4, reinterpret_cast<const std::uint8_t*>(&p), &argb, 1);
+    ASSERT_EQ(argb, ((v >> 12) & 15) * 0x11000000u + ((v >> 8) & 15) * 0x110000u +
+                        ((v >> 4) & 15) * 0x1100u + (v & 15) * 0x11u);
+    std::uint16_t back;
+    gfx::rowFromArgb(gfx::Format::A4R4G4B4, &argb, reinterpret_cast<std::uint8_t*>(&back), 1);
+    ASSERT_EQ(back, p);
+  }
+  // Channels reduce to the nearest level.
+  std::uint32_t c = 0x08F87788;  // 8 -> 0.47 -> 0; 0xF8 -> 14.6 -> 15; 0x77 -> 7; 0x88 -> 8
+  std::uint16_t out;
+  gfx::rowFromArgb(gfx::Format::A4R4G4B4, &c, reinterpret_cast<std::uint8_t*>(&out), 1);
+  EXPECT_EQ(out, 0x0F78);
+}
+
+// A glyph-style A4R4G4B4 texture drawn with white diffuse reads as its expanded texels.
+TEST_F(DeviceTest, A4R4G4B4TextureDrawsExpandedTexels) {
+  gfx::Texture* t = nullptr;
+  ASSERT_EQ(dev->createTexture(2, 1, 1, 0, gfx::Format::A4R4G4B4, gfx::Pool::Managed, &t), Result::Ok);
+  gfx::LockedRect lr;
+  ASSERT_EQ(t->lockRect(0, lr, nullptr), Result::Ok);
+  const std::uint16_t texels[2] = {0xFFFF, 0x8FFF};
+  std::memcpy(lr.bits, texels, 4);
+  t->unlockRect(0);
+  dev->setTexture(0, t);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  clear(0xFF000000);
+  quad(-0.5f, -0.5f, 1.5f, 0.5f, 0xFFFFFFFF);
+  const auto p = pixels();
+  EXPECT_EQ(px(p, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(px(p, 1, 0), refOver(0x88FFFFFF, 0xFF000000));
+  t->release();
+}
+
+// ---- untextured, Gouraud, 16-bit target ----------------------------------------------------
+
+TEST_F(DeviceTest, NoTextureUsesDiffuseAlone) {
+  clear(kBg);
+  quad(-0.5f, -0.5f, 7.5f, 7.5f, 0x80402010);  // default stage ops would pick texture alpha
+  for (std::uint32_t p : pixels()) EXPECT_EQ(p, 0x80402010u);
+}
+
+TEST_F(DeviceTest, GouraudInterpolatesCornerColours) {
+  dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuse);
+  const gfx::VertexXyzRhwDiffuse q[4] = {{-0.5f, 7.5f, 0, 1, 0xFF0000FF},
+                                         {-0.5f, -0.5f, 0, 1, 0xFF000000},
+                                         {7.5f, 7.5f, 0, 1, 0xFF0000FF},
+                                         {7.5f, -0.5f, 0, 1, 0xFF000000}};
+  clear(0);
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, q, sizeof(q[0])), Result::Ok);
+  const auto p = pixels();
+  for (int y = 0; y < 8; ++y) {
+    const auto blue = static_cast<std::uint32_t>(std::lround((y + 0.5) / 8.0 * 255));
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(double(px(p, x, y) & 255), double(blue), 1.0) << x << "," << y;
+  }
+}
+
+TEST_F(DeviceTest, SixteenBitTargetBlendsAndPresentsAsArgb) {
+  make(4, 4, gfx::Format::R5G6B5);
+  clear(0xFF0000FF);
+  dev->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+  dev->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+  dev->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+  quad(-0.5f, -0.5f, 1.5f, 3.5f, 0xFFFF0000);  // opaque red on the left half
+  dev->endScene();
+  ASSERT_EQ(dev->present(), Result::Ok);
+  EXPECT_EQ(window.at(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(window.at(3, 3), 0xFF0000FFu);
+  const auto p = pixels();
+  EXPECT_EQ(px(p, 1, 2), 0xF800u);
+  EXPECT_EQ(px(p, 2, 2), 0x001Fu);
+}
+
+// ---- clipping ------------------------------------------------------------------------------
+
+struct ClipCase {
+  const char* name;
+  float x0, y0, x1, y1;
+  int expected;  // pixels drawn inside the 4x4 viewport at (2,2); -1: not checked
+};
+
+class ClipTest : public DeviceTest, public ::testing::WithParamInterface<ClipCase> {};
+
+// Nothing outside the viewport changes, whatever the coordinates.
+TEST_P(ClipTest, DrawsOnlyInsideViewport) {
+  clear(kBg);
+  ASSERT_EQ(dev->setViewport(gfx::Viewport{2, 2, 4, 4, 0, 1}), Result::Ok);
+  const ClipCase c = GetParam();
+  quad(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFF);
+  const auto p = pixels();
+  int inside = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool in = x >= 2 && x < 6 && y >= 2 && y < 6;
+      if (!in) {
+        EXPECT_EQ(px(p, x, y), kBg) << x << "," << y;
+      }
+      inside += in && px(p, x, y) == 0xFFFFFFFFu;
+    }
+  if (c.expected >= 0) {
+    EXPECT_EQ(inside, c.expected);
+  }
+}
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ClipTest,
+    ::testing::Values(ClipCase{"Left", -10, 2.5f, 3.5f, 4.5f, 4},   // cols 2,3 rows 3,4
+                      ClipCase{"Right", 4.5f, 2.5f, 40, 4.5f, 2},
+                      ClipCase{"Top", 2.5f, -10, 4.5f, 3.5f, 4},
+                      ClipCase{"Bottom", 2.5f, 4.5f, 4.5f, 100, 2},
+                      ClipCase{"Everywhere", -1e6f, -1e6f, 1e6f, 1e6f, 16},
+                      // Edges between vertices near the float limit are beyond double precision: only safety.
+                      ClipCase{"Huge", -3e38f, -3e38f, 3e38f, 3e38f, -1},
+                      ClipCase{"Large", -1e9f, -2e9f, 3e9f, 1e9f, 16},
+                      ClipCase{"OffScreen", 100, 100, 200, 200, 0},
+                      ClipCase{"Negative", -200, -200, -100, -100, 0},
+                      ClipCase{"Degenerate", 3, 3, 3, 5, 0},
+                      ClipCase{"NaN", kNan, 0, 5, 5, 0},
+                      ClipCase{"Inf", 0, 0, kInf, 5, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lines and points with wild coordinates stay inside the target too.
+TEST_F(DeviceTest, LinesAndPointsClipSafely) {
+  clear(kBg);
+  ASSERT_EQ(dev->setViewport(gfx::Viewport{2, 2, 4, 4, 0, 1}), Result::Ok);
+  const V v[6] = {{-1e9f, 3, 0, 1, 0xFFFFFFFF, 0, 0}, {1e9f, 3, 0, 1, 0xFFFFFFFF, 0, 0},
+                  {kNan, 1, 0, 1, 0xFFFFFFFF, 0, 0},  {4, 4, 0, 1, 0xFFFFFFFF, 0, 0},
+                  {0, 0, 0, 1, 0xFFFFFFFF, 0, 0},     {1, 1, 0, 1, 0xFFFFFFFF, 0, 0}};
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::LineList, 3, v, sizeof(V)), Result::Ok);
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::PointList, 6, v, sizeof(V)), Result::Ok);
+  const auto p = pixels();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool in = x >= 2 && x < 6 && y >= 2 && y < 6;
+      if (!in) {
+        EXPECT_EQ(px(p, x, y), kBg) << x << "," << y;
+      }
+    }
+  for (int x = 2; x < 6; ++x) EXPECT_EQ(px(p, x, 3), 0xFFFFFFFFu);  // the long line
+  EXPECT_EQ(px(p, 4, 4), 0xFFFFFFFFu);                              // the point
+}
+
+// ---- rotation and culling ------------------------------------------------------------------
+
+// A rotated, point-sampled quad shows at each covered pixel centre the texel its inverse
+// mapping lands in (no centre lies on an edge for this angle).
+TEST_F(DeviceTest, RotatedQuadSamplesInverseMappedTexels) {
+  make(32, 32, gfx::Format::A8R8G8B8);
+  std::vector<std::uint32_t> texels(64);
+  for (int i = 0; i < 64; ++i) texels[static_cast<std::size_t>(i)] = 0xFF000000u | (i * 0x030507u);
+  gfx::Texture* t = texture(8, 8, texels);
+  dev->setTexture(0, t);
+  const double a = 0.4, cx = 15.3, cy = 16.1, half = 10.0;
+  const double ca = std::cos(a), sa = std::sin(a);
+  auto corner = [&](double ux, double uy) {  // ux, uy in -1..1
+    return std::pair{cx + (ux * ca - uy * sa) * half, cy + (ux * sa + uy * ca) * half};
+  };
+  V q[4];
+  const double us[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+  for (int i = 0; i < 4; ++i) {
+    auto [x, y] = corner(us[i][0], us[i][1]);
+    q[i] = V{static_cast<float>(x), static_cast<float>(y), 0, 1, 0xFFFFFFFF,
+             static_cast<float>((us[i][0] + 1) / 2), static_cast<float>((us[i][1] + 1) / 2)};
+  }
+  clear(0);
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, q, sizeof(V)), Result::Ok);
+  const auto p = pixels();
+  int checked = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double dx = x - cx, dy = y - cy;
+      const double ux = (dx * ca + dy * sa) / half, uy = (-dx * sa + dy * ca) / half;
+      if (std::fabs(ux) > 0.999 || std::fabs(uy) > 0.999) {
+        if (std::fabs(ux) > 1.001 || std::fabs(uy) > 1.001) {
+          EXPECT_EQ(px(p, x, y), 0u);
+        }
+        continue;
+      }
+      const double u = (ux + 1) / 2 * 8, v = (uy + 1) / 2 * 8;
+      if (std::fabs(u - std::round(u)) < 1e-3 || std::fabs(v - std::round(v)) < 1e-3) continue;
+      const std::size_t ti = static_cast<std::size_t>(std::floor(v)) * 8 + static_cast<std::size_t>(std::floor(u));
+      EXPECT_EQ(px(p, x, y), texels[ti]) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, 300);
+  t->release();
+}
+
+// Counter-clockwise culling keeps the clockwise quads the text library draws, and drops the
+// reverse order.
+TEST_F(DeviceTest, CullingFollowsWindingOnScreen) {
+  dev->setRenderState(gfx::RenderState::CullMode, gfx::cull::CounterClockwise);
+  clear(0);
+  const V cw[3] = {{0, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                   {8, 8, 0, 1, 0xFFFFFFFF, 0, 0}};  // left-bottom, left-top, right-bottom
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 1, cw, sizeof(V)), Result::Ok);
+  EXPECT_EQ(px(pixels(), 1, 6), 0xFFFFFFFFu);
+  clear(0);
+  const V ccw[3] = {cw[0], cw[2], cw[1]};
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 1, ccw, sizeof(V)), Result::Ok);
+  EXPECT_EQ(px(pixels(), 1, 6), 0u);
+  // In a strip the second triangle's order is reversed before the test: both halves show.
+  clear(0);
+  quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);  // strip: left-bottom, left-top, right-bottom, ...
+  for (std::uint32_t c : pixels()) EXPECT_EQ(c, 0xFFFFFFFFu);
+}
+
+// Alpha test and depth test take the per-pixel path and still honour the fill rule.
+TEST_F(DeviceTest, AlphaTestAndDepthTest) {
+  make(8, 8, gfx::Format::A8R8G8B8, true);
+  gfx::Texture* t = texture(2, 1, {0x10FFFFFF, 0xF0FFFFFF});
+  dev->setTexture(0, t);
+  dev->setRenderState(gfx::RenderState::AlphaTestEnable, 1);
+  dev->setRenderState(gfx::RenderState::AlphaFunc, gfx::compare::GreaterEqual);
+  dev->setRenderState(gfx::RenderState::AlphaRef, 0x80);
+  dev->setRenderState(gfx::RenderState::ZEnable, 1);
+  ASSERT_EQ(dev->clear(0, nullptr, gfx::clearflag::Target | gfx::clearflag::ZBuffer, 0, 1.0f, 0),
+            Result::Ok);
+  quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);  // z 0.5: left half fails the alpha test
+  auto p = pixels();
+  EXPECT_EQ(px(p, 1, 1), 0u);
+  EXPECT_EQ(px(p, 6, 1), 0xF0FFFFFFu);
+  // Behind what is drawn (z 0.5 < 0.7): the right half keeps its pixels.
+  dev->setRenderState(gfx::RenderState::AlphaTestEnable, 0);
+  dev->setTexture(0, nullptr);
+  V q[4] = {{-0.5f, 7.5f, 0.7f, 1, 0xFF00FF00, 0, 0}, {-0.5f, -0.5f, 0.7f, 1, 0xFF00FF00, 0, 0},
+            {7.5f, 7.5f, 0.7f, 1, 0xFF00FF00, 0, 0}, {7.5f, -0.5f, 0.7f, 1, 0xFF00FF00, 0, 0}};
+  ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, q, sizeof(V)), Result::Ok);
+  p = pixels();
+  EXPECT_EQ(px(p, 1, 1), 0xFF00FF00u);
+  EXPECT_EQ(px(p, 6, 1), 0xF0FFFFFFu);
+  t->release();
+}
+
+// Wrap and clamp addressing with texture coordinates beyond 0..1.
+TEST_F(DeviceTest, WrapAndClampAddressing) {
+  gfx::Texture* t = texture(2, 1, {0xFFFF0000, 0xFF0000FF});
+  dev->setTexture(0, t);
+  clear(0);
+  quad(-0.5f, -0.5f, 7.5f, 0.5f, 0xFFFFFFFF, 4.0f, 1.0f);  // wrap: R B R B ...
+  auto p = pixels();
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(px(p, x, 0), (x & 1) ? 0xFF0000FFu : 0xFFFF0000u) << x;
+  dev->setSamplerState(0, gfx::SamplerState::AddressU, gfx::address::Clamp);
+  quad(-0.5f, -0.5f, 7.5f, 0.5f, 0xFFFFFFFF, 4.0f, 1.0f);  // clamp: R B B B ...
+  p = pixels();
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(px(p, x, 0), x == 0 ? 0xFFFF0000u : 0xFF0000FFu) << x;
+  t->release();
+}
+
+}  // namespace
