@@ -203,7 +203,6 @@ class SdlWindow final : public Window {
 class SdlWindowSystem final : public WindowSystem {
  public:
   SdlWindowSystem() {
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The event queue works without a display; video comes later, on first use.
     eventsReady_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (eventsReady_) wakeEvent_ = SDL_RegisterEvents(1);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a program against a private X server: run-xvfb.sh PROGRAM [ARGS...]
+# The server takes the first free display number, so parallel runs do not collide.
+# Exits 77 (ctest: skipped) when Xvfb or the tools the test drives the window with are missing.
+set -u
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+done
+fdfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+xpid=$!
+trap 'kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; rm -f "$fdfile"' EXIT
+for _ in $(seq 100); do
+  [ -s "$fdfile" ] && break
+  sleep 0.1
+done
+[ -s "$fdfile" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+DISPLAY=":$(head -n1 "$fdfile")" SDL_AUDIODRIVER=dummy "$@"
