@@ -18,6 +18,7 @@
 #include "platform/font/glyph_sheet.h"
 #include "platform/gfx/device.h"
 #include "platform/window/headless_window.h"
+#include "tests/engine/text/glyph_expectation.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ constexpr int kWidth = 320, kHeight = 96;
 
 gfx::Device* g_device = nullptr;
 
-// A frame as 0xRRGGBB words, the colour the glyph cells are compared in.
-using Frame = std::vector<std::uint32_t>;
+using text_test::Frame;
+using text_test::Placed;
 
 class TextOutput : public testing::Test {
  protected:
@@ -104,29 +105,8 @@ class TextOutput : public testing::Test {
   std::vector<std::string> messages_;
 };
 
-// What the font layer itself draws: each glyph's cell, w + 1 by h + 1 pixels from its pen
-// position, in `colour` where the glyph has ink, over black.
-struct Placed {
-  unsigned char c;
-  int x, y;
-};
 Frame Expected(const std::vector<Placed>& glyphs, std::uint32_t colour) {
-  auto fixed = font::Font::Open("Fixedsys", 0, 12);
-  Frame frame(static_cast<std::size_t>(kWidth) * kHeight, 0);
-  for (const Placed& g : glyphs) {
-    const font::GlyphMetrics& m = fixed->Metrics(g.c);
-    const int w = m.advance + 1, h = m.height + 1;
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * h, 0);
-    font::CoverageTarget target{cell.data(), w, 0, 0, w, h};
-    fixed->DrawGlyph(g.c, target, 0, 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int fx = g.x + x, fy = g.y + y;
-        if (fx < 0 || fy < 0 || fx >= kWidth || fy >= kHeight) continue;
-        if (cell[y * w + x]) frame[fy * kWidth + fx] = colour;
-      }
-  }
-  return frame;
+  return text_test::ExpectedGlyphs(glyphs, colour, kWidth, kHeight);
 }
 
 // Reports the first differing pixel rather than two huge vectors.
