@@ -1,0 +1,77 @@
+// The text library inside the real start-up, display library and frame pipeline.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/commands.h"
+#include "engine/core/core_state.h"
+#include "engine/core/errors.h"
+#include "engine/display/display.h"
+#include "engine/text/text_module.h"
+#include "engine/text/text_state.h"
+#include "platform/window/headless_window.h"
+#include "tests/engine/text/glyph_expectation.h"
+
+namespace {
+
+using text_test::Frame;
+
+void FillDisplayAndText(EntryTable& t) {
+  DisplayFillSlots(t);
+  TextFillSlots(t);
+}
+
+void NoGame() {}
+
+class TextInEngine : public testing::Test {
+ protected:
+  void SetUp() override {
+    EngineStartup s{&ws_, FillDisplayAndText, NoGame};
+    ASSERT_EQ(RunEngine(s), 0);
+  }
+  void TearDown() override {
+    TextDestructor();
+    DisplayDestructor();
+    SetDisplayModeSourceFactory(nullptr);
+    SetCoreErrorHolder(nullptr);
+    SetMessageBoxSink(nullptr);
+  }
+
+  // The presented frame's corner that holds the text, as 0xRRGGBB.
+  Frame Presented(int width, int height) {
+    Frame f(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        f[y * width + x] = ws_.lastFrame()[y * ws_.lastFrameWidth() + x] & 0xFFFFFF;
+    return f;
+  }
+
+  platform::HeadlessWindowSystem ws_;
+};
+
+TEST_F(TextInEngine, StartUpFontDrawsAndSurvivesDeviceLoss) {
+  EXPECT_STREQ(TextLibraryState().fontName, "Fixedsys");
+  ASSERT_NE(TextLibraryState().glyphTexture, nullptr);
+  const std::vector<text_test::Placed> want = {{'K', 10, 20}, {'7', 18, 20}};
+
+  ClearDisplay(0, 0, 0);
+  Text(10, 20, "K7");
+  Sync();
+  ASSERT_EQ(ws_.lastFrameWidth(), 640);
+  EXPECT_EQ(Presented(64, 48), text_test::ExpectedGlyphs(want, 0xFFFFFF, 64, 48));
+
+  const std::uint64_t builds = TextLibraryCounters().glyphBuilds;
+  GetDisplayDevice()->simulateLoss();
+  Sync();  // the present sees the loss; the display rebuilds and refreshes the libraries
+  EXPECT_GT(TextLibraryCounters().glyphBuilds, builds);
+  ASSERT_NE(TextLibraryState().glyphTexture, nullptr);
+  EXPECT_STREQ(TextLibraryState().fontName, "fixedsys");
+
+  ClearDisplay(0, 0, 0);
+  Text(10, 20, "K7");
+  Sync();
+  EXPECT_EQ(Presented(64, 48), text_test::ExpectedGlyphs(want, 0xFFFFFF, 64, 48));
+  EXPECT_EQ(Core().runtimeError, 0);
+}
+
+}  // namespace
