@@ -24,6 +24,7 @@ class CapturingWindow final : public platform::Window {
   void position(int& x, int& y) const override { x = y = 0; }
   void setClientSize(int w, int h) override { w_ = w, h_ = h; }
   void clientSize(int& w, int& h) const override { w = w_, h = h_; }
+  void outerSize(int& w, int& h) const override { w = w_, h = h_; }
   bool visible() const override { return true; }
   bool minimised() const override { return minimised_; }
   bool focused() const override { return true; }
