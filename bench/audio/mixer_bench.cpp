@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/device.h"
+#include "platform/audio/device.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/pcm_converter.h"
-#include "codec/wave_reader.h"
+#include "platform/codec/pcm_converter.h"
+#include "platform/codec/wave_reader.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/device.h"
-#include "media/device_output.h"
-#include "media/graph.h"
-#include "media/memory_output.h"
+#include "platform/audio/device.h"
+#include "platform/media/device_output.h"
+#include "platform/media/graph.h"
+#include "platform/media/memory_output.h"
 
 namespace {
 

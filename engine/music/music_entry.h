@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "media/graph.h"
+#include "platform/media/graph.h"
 
 struct MusicEntry {
   std::int32_t kind = 0;  // 0 media file, 1 CD track

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/core/core_data.h"
-#include "media/cd_audio.h"
-#include "media/clock_output.h"
-#include "media/device_output.h"
+#include "platform/media/cd_audio.h"
+#include "platform/media/clock_output.h"
+#include "platform/media/device_output.h"
 
 namespace music {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/device.h"
+#include "platform/audio/device.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "audio/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace audio {
 namespace {

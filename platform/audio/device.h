@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/gain.h"
-#include "audio/spatializer.h"
-#include "codec/wave_format.h"
+#include "platform/audio/gain.h"
+#include "platform/audio/spatializer.h"
+#include "platform/codec/wave_format.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "audio/gain.h"
+#include "platform/audio/gain.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "audio/mixer.h"
+#include "platform/audio/mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "audio/gain.h"
+#include "platform/audio/gain.h"
 
 namespace audio {
 namespace {

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/spatializer.h"
-#include "audio/stream_ring.h"
-#include "codec/wave_format.h"
+#include "platform/audio/spatializer.h"
+#include "platform/audio/stream_ring.h"
+#include "platform/codec/wave_format.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "audio/spatializer.h"
+#include "platform/audio/spatializer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "audio/gain.h"
+#include "platform/audio/gain.h"
 
 namespace audio {
 

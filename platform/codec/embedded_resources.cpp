@@ -1,4 +1,4 @@
-#include "codec/embedded_resources.h"
+#include "platform/codec/embedded_resources.h"
 
 #include <mutex>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "codec/pcm_converter.h"
+#include "platform/codec/pcm_converter.h"
 
 #include <sndfile.h>
 

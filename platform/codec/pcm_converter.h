@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/wave_format.h"
+#include "platform/codec/wave_format.h"
 
 namespace codec {
 

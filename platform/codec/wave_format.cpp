@@ -1,4 +1,4 @@
-#include "codec/wave_format.h"
+#include "platform/codec/wave_format.h"
 
 namespace codec {
 namespace {

@@ -1,9 +1,9 @@
-#include "codec/wave_reader.h"
+#include "platform/codec/wave_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "codec/embedded_resources.h"
+#include "platform/codec/embedded_resources.h"
 
 namespace codec {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/wave_format.h"
+#include "platform/codec/wave_format.h"
 
 namespace codec {
 

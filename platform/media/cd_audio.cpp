@@ -1,4 +1,4 @@
-#include "media/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "media/stream_sink.h"
-#include "media/streamer.h"
+#include "platform/media/stream_sink.h"
+#include "platform/media/streamer.h"
 
 typedef struct _CdIo CdIo_t;
 

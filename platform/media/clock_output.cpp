@@ -1,4 +1,4 @@
-#include "media/clock_output.h"
+#include "platform/media/clock_output.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // reaches its end, so everything that waits on it behaves as with sound.
 #pragma once
 
-#include "media/stream_sink.h"
+#include "platform/media/stream_sink.h"
 
 namespace media {
 

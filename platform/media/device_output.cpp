@@ -1,6 +1,6 @@
-#include "media/device_output.h"
+#include "platform/media/device_output.h"
 
-#include "audio/device.h"
+#include "platform/audio/device.h"
 
 namespace media {
 namespace {

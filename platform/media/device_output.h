@@ -2,7 +2,7 @@
 // the mixer resamples to the output rate (the pitch follows the rate).
 #pragma once
 
-#include "media/stream_sink.h"
+#include "platform/media/stream_sink.h"
 
 namespace audio {
 class Device;

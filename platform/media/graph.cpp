@@ -1,10 +1,10 @@
-#include "media/graph.h"
+#include "platform/media/graph.h"
 
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-#include "media/sound_file_source.h"
+#include "platform/media/sound_file_source.h"
 
 namespace media {
 

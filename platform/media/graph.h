@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "media/stream_sink.h"
-#include "media/streamer.h"
+#include "platform/media/stream_sink.h"
+#include "platform/media/streamer.h"
 
 namespace media {
 

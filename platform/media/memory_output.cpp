@@ -1,4 +1,4 @@
-#include "media/memory_output.h"
+#include "platform/media/memory_output.h"
 
 #include <algorithm>
 #include <cmath>

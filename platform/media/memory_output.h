@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "media/stream_sink.h"
+#include "platform/media/stream_sink.h"
 
 namespace media {
 

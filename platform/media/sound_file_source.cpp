@@ -1,4 +1,4 @@
-#include "media/sound_file_source.h"
+#include "platform/media/sound_file_source.h"
 
 #include <sndfile.h>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "media/sample_source.h"
+#include "platform/media/sample_source.h"
 
 namespace media {
 

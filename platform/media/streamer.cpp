@@ -1,4 +1,4 @@
-#include "media/streamer.h"
+#include "platform/media/streamer.h"
 
 #include <algorithm>
 #include <chrono>

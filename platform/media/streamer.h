@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "media/sample_source.h"
-#include "media/stream_sink.h"
+#include "platform/media/sample_source.h"
+#include "platform/media/stream_sink.h"
 
 namespace media {
 

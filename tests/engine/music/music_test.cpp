@@ -16,8 +16,8 @@
 #include "engine/core/errors.h"
 #include "engine/music/music_commands.h"
 #include "engine/music/music_module.h"
-#include "audio/device.h"
-#include "media/memory_output.h"
+#include "platform/audio/device.h"
+#include "platform/media/memory_output.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/device.h"
+#include "platform/audio/device.h"
 
 namespace audio_test {
 

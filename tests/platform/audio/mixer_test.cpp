@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "audio/gain.h"
+#include "platform/audio/gain.h"
 #include "headless_device.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The 3D model at a few positions, and deferred settings taking effect only when committed.
-#include "audio/spatializer.h"
+#include "platform/audio/spatializer.h"
 
 #include <gtest/gtest.h>
 

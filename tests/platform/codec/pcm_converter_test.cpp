@@ -1,4 +1,4 @@
-#include "codec/pcm_converter.h"
+#include "platform/codec/pcm_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "codec/wave_reader.h"
+#include "platform/codec/wave_reader.h"
 #include "wav_builder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "audio/device.h"
-#include "codec/pcm_converter.h"
-#include "codec/wave_reader.h"
+#include "platform/audio/device.h"
+#include "platform/codec/pcm_converter.h"
+#include "platform/codec/wave_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   codec::WaveReader reader;

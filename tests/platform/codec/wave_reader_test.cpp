@@ -1,11 +1,11 @@
-#include "codec/wave_reader.h"
+#include "platform/codec/wave_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "codec/embedded_resources.h"
+#include "platform/codec/embedded_resources.h"
 #include "wav_builder.h"
 
 namespace {

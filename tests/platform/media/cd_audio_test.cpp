@@ -1,4 +1,4 @@
-#include "media/cd_audio.h"
+#include "platform/media/cd_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "cd_image.h"
-#include "media/memory_output.h"
+#include "platform/media/memory_output.h"
 
 namespace {
 
