@@ -7,12 +7,15 @@
 
 #include "engine/commands.h"
 #include "engine/core/core_clock.h"
+#include "engine/core/random_seed.h"
 
 namespace {
 constexpr double kDegToRad = 0.01745329238474369;  // pi/180 rounded to single precision
 constexpr double kRadToDeg = 57.2957763671875;
 
 std::uint32_t g_randomState = 1;
+bool g_seedOverridden = false;
+int g_fixedSeed = 0;
 
 int Draw() {
   g_randomState = g_randomState * 214013u + 2531011u;
@@ -34,7 +37,14 @@ double Rad(float degrees) { return static_cast<double>(degrees) * kDegToRad; }
 void SetCoreClock(CoreClock clock) { g_clock = clock ? clock : SteadyMs; }
 std::uint32_t CoreNowMs() { return g_clock(); }
 
-void Randomize(int seed) { g_randomState = static_cast<std::uint32_t>(seed); }
+void OverrideRandomizeSeed(bool on, int seed) {
+  g_seedOverridden = on;
+  g_fixedSeed = seed;
+}
+
+void Randomize(int seed) {
+  g_randomState = static_cast<std::uint32_t>(g_seedOverridden ? g_fixedSeed : seed);
+}
 
 int Rnd(int n) {
   if (n <= 0) return 0;

@@ -28,11 +28,15 @@ struct InputState {
   std::int32_t* errorHolder = nullptr;
   char* lastEntry = nullptr;
   char* lastTaken = nullptr;
+  // When set, key queries answer from the state taken at the frame's input step, so a
+  // recording of those states replays exactly.
+  bool keysPerFrame = false;
+  std::uint8_t frameKeys[256] = {};
 };
 
 InputState g_input;
 
-void ReadKeyboard() {
+void ReadDevice() {
   if (!g_input.devices) {
     std::memset(g_input.keys, 0, sizeof g_input.keys);
     return;
@@ -42,6 +46,14 @@ void ReadKeyboard() {
     g_input.devices->acquireKeyboard();
     std::memset(g_input.keys, 0, sizeof g_input.keys);
   }
+}
+
+void ReadKeyboard() {
+  if (g_input.keysPerFrame) {
+    std::memcpy(g_input.keys, g_input.frameKeys, sizeof g_input.keys);
+    return;
+  }
+  ReadDevice();
 }
 
 bool Down(int scanCode) { return (g_input.keys[scanCode] & keyboard::kKeyDown) != 0; }
@@ -115,7 +127,14 @@ void InputPassCoreData(CoreData* data) {
   g_input.devices->acquire();
 }
 
-void InputUpdate() {}
+void InputUpdate() {
+  if (!g_input.keysPerFrame) return;
+  ReadDevice();
+  std::memcpy(g_input.frameKeys, g_input.keys, sizeof g_input.keys);
+}
+
+void InputKeysPerFrame(bool on) { g_input.keysPerFrame = on; }
+const std::uint8_t* InputFrameKeys() { return g_input.frameKeys; }
 
 void InputFillSlots(EntryTable& t) {
   ModuleSlots& m = t.modules[kModuleInput];

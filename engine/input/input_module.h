@@ -10,6 +10,10 @@ std::int32_t InputConstructor(void* windowSystem);
 void InputDestructor();
 void InputSetErrorHandler(std::int32_t* holder);
 void InputPassCoreData(CoreData* data);
+// Every frame's input step reads the keyboard once when this is on; key queries then answer
+// from that state. Used to record play so that it replays frame for frame.
 void InputUpdate();
+void InputKeysPerFrame(bool on);
+const std::uint8_t* InputFrameKeys();  // 256 bytes, the state of the last input step
 
 void InputFillSlots(EntryTable& table);

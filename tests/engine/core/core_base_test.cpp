@@ -14,6 +14,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/errors.h"
+#include "engine/core/random_seed.h"
 
 namespace {
 
@@ -185,4 +186,15 @@ TEST(CoreServices, MediaPathRewrittenOnlyForExistingUnpackedFiles) {
   fs::remove_all(folder);
 }
 
+}  // namespace
+
+namespace {
+TEST(Random, OverriddenSeedReplacesEveryRandomizeArgument) {
+  OverrideRandomizeSeed(true, 1);
+  Randomize(987654);
+  EXPECT_EQ(Rnd(10), 8);  // the sequence of seed 1
+  OverrideRandomizeSeed(false, 0);
+  Randomize(2);
+  EXPECT_EQ(Rnd(10), 45 % 11);  // 2 * 214013 + 2531011 = 2959037; >> 16 = 45
+}
 }  // namespace

@@ -142,3 +142,18 @@ TEST_F(Input, TypedTextIsCopiedOrTaken) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Input, KeysPerFrameAnswerFromTheFrameStepUntilTheNextOne) {
+  InputKeysPerFrame(true);
+  ws.setKey(kUp, true);
+  EXPECT_EQ(UpKey(), 0);  // not yet taken by a frame step
+  InputUpdate();
+  ws.setKey(kUp, false);
+  EXPECT_EQ(UpKey(), 1);
+  EXPECT_EQ(InputFrameKeys()[kUp], 0x80);
+  InputUpdate();
+  EXPECT_EQ(UpKey(), 0);
+  InputKeysPerFrame(false);
+}
+}  // namespace

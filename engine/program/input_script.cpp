@@ -1,0 +1,65 @@
+#include "engine/program/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/keyboard/scan_codes.h"
+
+bool InputScript::parse(const std::string& text, std::string* error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  changes.clear();
+  while (std::getline(lines, line)) {
+    ++number;
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) continue;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long frame = std::strtoul(word.c_str(), &end, 10);
+    if (*end != '\0' || word[0] == '-' || errno != 0 || frame > 0xFFFFFFFFul) {
+      if (error) *error = "line " + std::to_string(number) + ": not a frame number: " + word;
+      return false;
+    }
+    KeySet keys;
+    while (words >> word) {
+      const keyboard::KeyInfo* key = keyboard::findKey(word);
+      if (!key || key->scanCode == 0) {
+        if (error) *error = "line " + std::to_string(number) + ": unknown key: " + word;
+        return false;
+      }
+      keys.push_back(key->scanCode);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    changes[static_cast<std::uint32_t>(frame)] = keys;
+  }
+  return true;
+}
+
+const KeySet* InputScript::keysAt(std::uint32_t frame) const {
+  auto it = changes.upper_bound(frame);
+  if (it == changes.begin()) return nullptr;
+  return &std::prev(it)->second;
+}
+
+KeySet HeldKeys(const std::uint8_t* state) {
+  KeySet keys;
+  for (int code = 1; code < 256; ++code)
+    if (state[code] & 0x80) keys.push_back(static_cast<std::uint8_t>(code));
+  return keys;
+}
+
+std::string FormatScriptLine(std::uint32_t frame, const KeySet& keys) {
+  std::string line = std::to_string(frame);
+  for (std::uint8_t code : keys) {
+    const keyboard::KeyInfo* key = keyboard::keyByScanCode(code);
+    if (key) line += std::string(" ") + key->name;
+  }
+  return line;
+}
