@@ -1,0 +1,68 @@
+// The image table and the module state.
+#include <algorithm>
+
+#include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
+#include "engine/image/image_record.h"
+
+namespace {
+ImageModule g_images;
+}  // namespace
+
+ImageModule& Images() { return g_images; }
+
+bool ImageIdInRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
+
+void ImageError(std::int32_t code) {
+  if (g_images.errorHolder) *g_images.errorHolder = code;
+}
+
+ImageRecord* FindImage(std::int32_t id) {
+  for (auto& entry : g_images.table)
+    if (entry.first == id) return &entry.second;
+  return nullptr;
+}
+
+void AppendImage(std::int32_t id, ImageRecord record) {
+  g_images.table.emplace_back(id, std::move(record));
+}
+
+void ReleaseImageRecord(ImageRecord& record) {
+  if (record.texture) {
+    if (record.locked) record.texture->unlockRect(0);
+    record.texture->release();
+  }
+  record.texture = nullptr;
+  record.locked = 0;
+  record.bits = nullptr;
+}
+
+void RemoveImage(std::int32_t id) {
+  auto& t = g_images.table;
+  const auto it =
+      std::find_if(t.begin(), t.end(), [id](const auto& entry) { return entry.first == id; });
+  if (it == t.end()) return;
+  ReleaseImageRecord(it->second);
+  t.erase(it);
+}
+
+void NotifyImageChanged(std::int32_t id) {
+  const EntryTable* e = g_images.entries;
+  if (e && e->sprites.RefreshImages) e->sprites.RefreshImages(id);
+}
+
+void LevelZeroSize(gfx::Texture* texture, int& width, int& height) {
+  width = height = 0;
+  gfx::SurfaceDesc desc;
+  if (texture && texture->levelDesc(0, desc) == gfx::Result::Ok) {
+    width = desc.width;
+    height = desc.height;
+  }
+}
+
+void SetImageLimits(ImageRecord& record) {
+  int w = 0, h = 0;
+  LevelZeroSize(record.texture, w, h);
+  record.uLimit = w > 0 ? std::min(1.0f, static_cast<float>(record.width) / w) : 1.0f;
+  record.vLimit = h > 0 ? std::min(1.0f, static_cast<float>(record.height) / h) : 1.0f;
+}
