@@ -175,8 +175,15 @@ class SdlWindow final : public Window {
         pitchBytes / 4 < width)
       return;
     if (!renderer_) {
-      renderer_ = SDL_CreateRenderer(w_, -1, 0);
-      if (!renderer_) renderer_ = SDL_CreateRenderer(w_, -1, SDL_RENDERER_SOFTWARE);
+      // The frame is already in memory: SDL's software renderer shows it with one copy, while
+      // a GL renderer without a GPU (Mesa's software GL) costs several times the CPU and about
+      // 90 MB. SDL_RENDER_DRIVER still picks another renderer when set.
+      const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+      const bool software = !(chosen && *chosen);
+      // The software renderer would otherwise put its window surface on a GL texture too.
+      if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+      renderer_ = SDL_CreateRenderer(w_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(w_, -1, 0);
       if (!renderer_) return;
     }
     if (!texture_ || width != texW_ || height != texH_) {
