@@ -6,7 +6,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/tools/build.sh" "$build"
 cd "$root/assets"
-if [[ -x "$build/game/tread-arena" ]]; then
-  exec "$build/game/tread-arena" "$@"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display here; a headless demo writes its frames and sound to files instead:" \
+       "cd assets && ../build/tools/headless/tread-arena-headless --frames 600" \
+       "--input ../tests/e2e/demo_keys.txt --png-every 60 --out /tmp --wav /tmp/tread-arena.wav"
+  exit 0
 fi
-echo "The game program is not built yet; the engine core builds and its tests run with ./test.sh."
+exec "$build/game/tread-arena" "$@"

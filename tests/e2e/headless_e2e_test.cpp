@@ -1,0 +1,119 @@
+// The whole game on the headless backend, driven by scripted keys through the runner program:
+// game state and frame digests against committed references, repeatability, and the shot's
+// sound in the mix at the frame it was fired.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRunner = TA_HEADLESS_RUNNER;
+const std::string kAssets = TA_ASSETS_DIR;
+const std::string kHere = TA_E2E_DIR;
+
+// Runs the runner in a folder (the media folder unless given) and returns what it printed.
+std::string RunGame(const std::string& args, const std::string& folder = kAssets) {
+  const std::string command = "cd '" + folder + "' && '" + kRunner + "' " + args + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+std::string Temp(const std::string& name) {
+  return testing::TempDir() + "ta_e2e_" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 44) return samples;
+  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+    samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  return samples;
+}
+
+long GameStartMs(const std::string& output) {
+  const auto at = output.find("game start ");
+  return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 11);
+}
+
+// The demo: circle and fire (two kills, rams taken), restart with Control, drive, Escape.
+TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactly) {
+  const std::string args = "--frames 1000 --seed 1 --input '" + kHere + "/demo_keys.txt'";
+  const std::string out = RunGame(args);
+  const std::vector<std::string> lines = Lines(out);
+  std::ifstream expectedFile(kHere + "/demo_expected.txt");
+  std::stringstream expectedText;
+  expectedText << expectedFile.rdbuf();
+  const std::vector<std::string> expected = Lines(expectedText.str());
+  ASSERT_FALSE(expected.empty());
+  for (const std::string& want : expected)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << "missing: " << want;
+  EXPECT_EQ(RunGame(args), out);
+}
+
+TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
+  constexpr int kFireFrame = 30;
+  const std::string quiet = Temp("quiet.txt"), fire = Temp("fire.txt");
+  WriteFile(quiet, "0\n");
+  WriteFile(fire, "0\n" + std::to_string(kFireFrame) + " Space\n");
+  const std::string quietWav = Temp("quiet.wav"), fireWav = Temp("fire.wav");
+  RunGame("--frames 60 --input '" + quiet + "' --wav '" + quietWav + "'");
+  const std::string out = RunGame("--frames 60 --input '" + fire + "' --wav '" + fireWav + "'");
+  const long start = GameStartMs(out);
+  ASSERT_GE(start, 0);
+
+  const std::vector<std::int16_t> a = ReadWavSamples(quietWav), b = ReadWavSamples(fireWav);
+  ASSERT_GT(a.size(), 22050u);
+  ASSERT_EQ(a.size(), b.size());
+  double music = 0;
+  for (std::int16_t s : a) music += std::fabs(s);
+  EXPECT_GT(music / static_cast<double>(a.size()), 100.0) << "the song is not in the mix";
+
+  std::size_t first = a.size();
+  double energy = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double d = static_cast<double>(b[i]) - a[i];
+    if (d != 0 && first == a.size()) first = i;
+    energy += d * d;
+  }
+  ASSERT_LT(first, a.size()) << "firing made no sound";
+  const double firstMs = static_cast<double>(first / 2) * 1000.0 / 22050.0;
+  // Each pass of the game takes 15 ms of game time at SyncRate(60).
+  EXPECT_GE(firstMs, static_cast<double>(start + (kFireFrame - 1) * 15));
+  EXPECT_LE(firstMs, static_cast<double>(start + (kFireFrame + 2) * 15));
+  EXPECT_GT(energy / static_cast<double>(a.size() - first), 1e4) << "the difference is not a zap";
+}
+
+TEST(HeadlessGame, RunsWithNoMediaFilesAtAll) {
+  const std::string empty = Temp("no_media");
+  std::system(("mkdir -p '" + empty + "'").c_str());
+  const std::string out = RunGame("--frames 50", empty);
+  EXPECT_NE(out.find("state frames=50 "), std::string::npos);
+}
+
+}  // namespace
