@@ -1,0 +1,111 @@
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "engine/commands.h"
+#include "engine/core/core_data.h"
+#include "engine/core/errors.h"
+#include "engine/sound/sound_commands.h"
+#include "engine/sound/sound_module.h"
+
+using sound::Report;
+
+namespace {
+
+constexpr std::uint32_t kFlags2D =
+    audio::caps::CtrlPan | audio::caps::CtrlFrequency | audio::caps::CtrlVolume;
+constexpr std::uint32_t kFlags3D =
+    audio::caps::Ctrl3D | audio::caps::CtrlFrequency | audio::caps::CtrlVolume;
+
+bool InRange(int n) { return n >= 1 && n <= kMaxId; }
+
+bool EndsWithOgg(const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n < 4) return false;
+  const char* tail = name + n - 4;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return tail[0] == '.' && lower(tail[1]) == 'o' && lower(tail[2]) == 'g' && lower(tail[3]) == 'g';
+}
+
+void Load(const char* name, bool fits, int soundId, bool is3D) {
+  sound::ModuleState& s = sound::State();
+  if (!s.initialised) return;
+  if (!InRange(soundId)) return Report(err::kSoundIdRange);
+  if (s.table.Find(soundId)) return Report(err::kSoundExists);
+  if (!fits || name[0] == '\0' || EndsWithOgg(name)) return Report(err::kSoundLoad);
+
+  // The format checks read the header once; the buffer creation reads the file on its own.
+  {
+    CWaveReader check;
+    check.Open(name);
+    const codec::WaveFormat* format = check.Format();
+    if (!format || (is3D && format->channels > 1)) return Report(err::kSoundLoad);
+  }
+  std::unique_ptr<CSound> made;
+  if (CreateSoundBuffers(s.device.get(), name, is3D ? kFlags3D : kFlags2D, 1, made) !=
+      SoundBufferResult::Ok)
+    return Report(err::kSoundLoad);
+
+  auto entry = std::make_unique<SoundEntry>();
+  entry->is3D = is3D ? 1 : 0;
+  if (is3D) entry->buffer3D = made->Buffer().Query3D();
+  entry->sound = std::move(made);
+  s.table.Add(soundId, std::move(entry));
+}
+
+void LoadNamed(const char* fileName, int soundId, bool is3D) {
+  // Names that do not fit the 260-character name buffer are refused after the number checks.
+  char name[kMaxPath] = {};
+  const bool fits =
+      fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
+  CoreData* core = sound::State().core;
+  if (fits) {
+    std::memcpy(name, fileName, std::strlen(fileName) + 1);
+    if (core && core->resolveMediaPath) core->resolveMediaPath(name);
+    if (core && core->unscrambleMedia) core->unscrambleMedia(name);
+  }
+  Load(name, fits, soundId, is3D);
+  if (fits && core && core->rescrambleMedia) core->rescrambleMedia(name);
+}
+
+}  // namespace
+
+void LoadSound(const char* fileName, int soundId) { LoadNamed(fileName, soundId, false); }
+
+void Load3DSound(const char* fileName, int soundId) { LoadNamed(fileName, soundId, true); }
+
+void CloneSound(int newSoundId, int sourceSoundId) {
+  sound::ModuleState& s = sound::State();
+  if (!s.initialised) return;
+  if (!InRange(sourceSoundId)) return Report(err::kSoundIdRange);
+  SoundEntry* source = s.table.Find(sourceSoundId);
+  if (!source) return Report(err::kSoundMissing);
+  if (!InRange(newSoundId)) return Report(err::kSoundIdRange);
+  if (s.table.Find(newSoundId)) return Report(err::kSoundExists);
+
+  for (auto& buffer : source->sound->buffers) buffer->Stop();
+  // Neither buffer plays now, so neither sound may claim to.
+  source->playing = source->looping = source->paused = 0;
+
+  std::unique_ptr<CSound> copy = CloneSoundBuffers(*s.device, *source->sound);
+  if (!copy) return Report(err::kSoundClone);
+  auto entry = std::make_unique<SoundEntry>();
+  entry->is3D = source->is3D;
+  entry->volume = source->volume;
+  entry->recorded = source->recorded;
+  entry->loopStart = source->loopStart;
+  entry->loopEnd = source->loopEnd;
+  entry->position = source->position;
+  entry->committedPosition = source->committedPosition;
+  if (entry->is3D) entry->buffer3D = copy->Buffer().Query3D();
+  entry->sound = std::move(copy);
+  s.table.Add(newSoundId, std::move(entry));
+}
+
+void DeleteSound(int soundId) {
+  sound::ModuleState& s = sound::State();
+  if (!s.initialised) return;
+  if (!InRange(soundId)) return Report(err::kSoundIdRange);
+  if (!s.table.Find(soundId)) return Report(err::kSoundMissing);
+  sound::RemoveSound(soundId);
+}

@@ -1,0 +1,114 @@
+#include "engine/sound/sound_module.h"
+
+#include <utility>
+
+#include "engine/core/core_data.h"
+
+namespace {
+
+audio::DeviceOptions g_options{audio::Backend::Desktop, 256};
+SoundDeviceFactory g_factory;
+
+std::unique_ptr<audio::Device> MakeDevice() {
+  if (g_factory) return g_factory();
+  return audio::Device::Create(g_options);
+}
+
+// Sets up the device as the module needs it: priority cooperation and the 22050 Hz, 16-bit
+// stereo output format. False leaves the module silent.
+bool StartDevice(sound::ModuleState& s) {
+  s.device = MakeDevice();
+  if (!s.device) return false;
+  if (s.device->SetCooperativeLevel(s.ownerWindow, audio::Cooperation::Priority) !=
+      audio::Result::Ok)
+    return false;
+  std::unique_ptr<audio::PrimaryBuffer> primary;
+  if (s.device->CreatePrimaryBuffer(audio::caps::PrimaryBuffer, primary) != audio::Result::Ok)
+    return false;
+  return primary->SetFormat(codec::WaveFormat::Pcm(2, 22050, 16)) == audio::Result::Ok;
+}
+
+void StartListener(sound::ModuleState& s) {
+  std::unique_ptr<audio::PrimaryBuffer> primary;
+  if (s.device->CreatePrimaryBuffer(audio::caps::Ctrl3D | audio::caps::PrimaryBuffer, primary) !=
+      audio::Result::Ok)
+    return;
+  s.listener = primary->QueryListener();
+  if (!s.listener) return;
+  constexpr auto kDeferred = audio::Apply::Deferred;
+  s.listener->SetDistanceFactor(1.0f, kDeferred);
+  s.listener->SetPosition({0.0f, 0.0f, 0.0f}, kDeferred);
+  s.listener->SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, kDeferred);
+  s.listener->SetRolloffFactor(1.0f, kDeferred);
+  s.listener->SetVelocity({0.0f, 0.0f, 0.0f}, kDeferred);
+  s.listener->SetDopplerFactor(1.0f, kDeferred);
+}
+
+}  // namespace
+
+void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames) {
+  g_options = audio::DeviceOptions{kind, blockFrames};
+}
+
+void SetSoundDeviceFactory(SoundDeviceFactory factory) { g_factory = std::move(factory); }
+
+namespace sound {
+
+ModuleState& State() {
+  static ModuleState state;
+  return state;
+}
+
+void Report(std::int32_t code) {
+  if (State().errorSink) *State().errorSink = code;
+}
+
+void RemoveSound(std::int32_t number) {
+  // The entry's buffers and 3D interface go with it.
+  State().table.Remove(number);
+}
+
+audio::Device* Device() { return State().initialised ? State().device.get() : nullptr; }
+
+std::int32_t Constructor(void* window) {
+  ModuleState& s = State();
+  Destructor();
+  s.ownerWindow = window;
+  if (!StartDevice(s)) {
+    s.device.reset();
+    return 0;
+  }
+  s.initialised = true;
+  StartListener(s);
+  return 1;
+}
+
+void Destructor() {
+  ModuleState& s = State();
+  s.table.Clear();
+  s.listener.reset();
+  s.device.reset();
+  s.initialised = false;
+  s.listenerPosition = {};
+  s.listenerAngles = {};
+  s.commitCounter = 0;
+}
+
+void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }
+
+void PassCoreData(CoreData* data) { State().core = data; }
+
+void RefreshD3D(std::int32_t mode) { (void)mode; }
+
+}  // namespace sound
+
+void SoundFillSlots(EntryTable& table) {
+  ModuleSlots& slots = table.modules[kModuleSound];
+  slots.Constructor = sound::Constructor;
+  slots.Destructor = sound::Destructor;
+  slots.SetErrorHandler = sound::SetErrorHandler;
+  slots.PassCoreData = sound::PassCoreData;
+  slots.RefreshD3D = sound::RefreshD3D;
+  slots.Update = sound::Update;
+  table.sound.Device = sound::Device;
+}

@@ -1,0 +1,55 @@
+// The sound module: its entry points, the choice of sound device, and the module state the
+// commands share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/core/entry_table.h"
+#include "engine/sound/sound_table.h"
+#include "platform/audio/device.h"
+
+// Puts the module's entry points in the table, and the sound device the music streams into.
+void SoundFillSlots(EntryTable& table);
+
+// Which device the module's Constructor opens: Desktop (SDL output, the default) or Headless
+// (mixed on demand through Device::Render). Call before start-up.
+void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames = 256);
+// Tests: the device is whatever the factory returns; null stands for a machine without sound.
+// An empty factory restores the device kind's.
+using SoundDeviceFactory = std::function<std::unique_ptr<audio::Device>()>;
+void SetSoundDeviceFactory(SoundDeviceFactory factory);
+
+struct CoreData;
+
+namespace sound {
+
+std::int32_t Constructor(void* window);
+void Destructor();
+void SetErrorHandler(std::int32_t* holder);
+void PassCoreData(CoreData* data);
+void RefreshD3D(std::int32_t mode);
+void Update();
+// The device while the module runs; null when it did not start.
+audio::Device* Device();
+
+struct ModuleState {
+  std::unique_ptr<audio::Device> device;
+  bool initialised = false;  // device made, cooperation and output format set
+  void* ownerWindow = nullptr;
+  std::shared_ptr<audio::Listener> listener;
+  SoundTable table;
+  CoreData* core = nullptr;
+  std::int32_t* errorSink = nullptr;
+  audio::Vec3 listenerPosition;  // world position / 100
+  audio::Vec3 listenerAngles;    // degrees, as given
+  std::int32_t commitCounter = 0;
+};
+
+ModuleState& State();
+void Report(std::int32_t code);
+// Destroys the sound's buffers and removes it, with no checks.
+void RemoveSound(std::int32_t number);
+
+}  // namespace sound

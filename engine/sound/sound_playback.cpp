@@ -1,0 +1,202 @@
+#include <cstdint>
+
+#include "engine/commands.h"
+#include "engine/core/errors.h"
+#include "engine/sound/sound_commands.h"
+#include "engine/sound/sound_module.h"
+
+using sound::Report;
+
+namespace {
+
+constexpr std::uint32_t kNoWindow = 0xFFFFFFFFu;
+
+bool InRange(int n) { return n >= 1 && n <= kMaxId; }
+
+// The checks every command on an existing sound starts with. Null (and nothing reported) while
+// the device is not running.
+SoundEntry* Existing(int n) {
+  sound::ModuleState& s = sound::State();
+  if (!s.initialised) return nullptr;
+  if (!InRange(n)) {
+    Report(err::kSoundIdRange);
+    return nullptr;
+  }
+  SoundEntry* entry = s.table.Find(n);
+  if (!entry) Report(err::kSoundMissing);
+  return entry;
+}
+
+// Plays the buffer from where it stands, restoring it first when the device lost it.
+void Start(CSound& sound, std::uint32_t flags) {
+  if (!sound.RestoreLost()) return;
+  sound.Buffer().Play(flags);
+}
+
+void PlayFrom(SoundEntry& entry, std::uint32_t startByte) {
+  entry.paused = 0;
+  entry.playing = 1;
+  entry.looping = 0;
+  audio::Buffer& buffer = entry.sound->Buffer();
+  buffer.Stop();
+  buffer.SetCurrentPosition(0);
+  buffer.SetCurrentPosition(startByte);  // refused beyond the end: then it plays from 0
+  Start(*entry.sound, 0);
+}
+
+// Hundredths of a decibel for a percentage, truncated toward zero: 18 per cent gives -7871
+// (the product is -7871.999...).
+std::int32_t VolumeLevel(int percent) {
+  return static_cast<std::int32_t>((100 - percent) / 100.0 * -9600.0);
+}
+
+}  // namespace
+
+void PlaySound(int soundId) {
+  if (SoundEntry* entry = Existing(soundId)) PlayFrom(*entry, 0);
+}
+
+void PlaySound(int soundId, int startByte) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  if (startByte > kMaxId) return Report(err::kSoundSecondIdRange);
+  PlayFrom(*entry, static_cast<std::uint32_t>(startByte));
+}
+
+void LoopSound(int soundId, int loopStart, int loopEnd, int firstPosition) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  entry->loopStart = static_cast<std::uint32_t>(loopStart);
+  entry->loopEnd = static_cast<std::uint32_t>(loopEnd);
+  entry->paused = 0;
+  entry->playing = 1;
+  entry->looping = 1;
+  audio::Buffer& buffer = entry->sound->Buffer();
+  buffer.Stop();
+  buffer.SetCurrentPosition(0);
+  buffer.Stop();
+  if (firstPosition != -1) buffer.SetCurrentPosition(static_cast<std::uint32_t>(firstPosition));
+  Start(*entry->sound, audio::kPlayLooping);
+}
+
+void StopSound(int soundId) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  entry->playing = 0;
+  audio::Buffer& buffer = entry->sound->Buffer();
+  buffer.Stop();
+  buffer.SetCurrentPosition(0);
+  entry->looping = 0;
+  entry->paused = 0;
+  buffer.Stop();
+}
+
+void PauseSound(int soundId) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  entry->paused = 1;
+  entry->sound->Buffer().Stop();
+}
+
+void ResumeSound(int soundId) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  entry->paused = 0;
+  Start(*entry->sound, 0);
+}
+
+void SetSoundPan(int soundId, int pan) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  if (pan < audio::kPanLeft || pan > audio::kPanRight) return Report(err::kSoundPan);
+  entry->sound->Buffer().SetPan(pan);  // a 3D sound has no pan control: nothing happens
+}
+
+void SetSoundSpeed(int soundId, int frequency) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  if (frequency < 100 || frequency > 100000) return Report(err::kSoundSpeed);
+  entry->sound->Buffer().SetFrequency(static_cast<std::uint32_t>(frequency));
+}
+
+void SetSoundVolume(int soundId, int percent) {
+  SoundEntry* entry = Existing(soundId);
+  if (!entry) return;
+  if (percent < 0 || percent > 100) return Report(err::kSoundVolume);
+  entry->volume = percent;
+  entry->sound->Buffer().SetVolume(VolumeLevel(percent));
+}
+
+int SoundExist(int soundId) {
+  sound::ModuleState& s = sound::State();
+  if (!s.initialised) return 0;
+  if (!InRange(soundId)) {
+    Report(err::kSoundIdRange);
+    return 0;
+  }
+  return s.table.Find(soundId) ? 1 : 0;
+}
+
+int SoundType(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  return entry ? entry->is3D : 0;
+}
+
+int SoundPlaying(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  return entry ? entry->playing : 0;
+}
+
+int SoundLooping(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  return entry ? entry->looping : 0;
+}
+
+int SoundPaused(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  return entry ? entry->paused : 0;
+}
+
+int SoundPan(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  std::int32_t pan = 0;
+  if (entry && entry->sound->Buffer().GetPan(pan) != audio::Result::Ok) pan = 0;
+  return pan;
+}
+
+int SoundSpeed(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  std::uint32_t hz = 0;
+  if (entry && entry->sound->Buffer().GetFrequency(hz) != audio::Result::Ok) hz = 0;
+  return static_cast<int>(hz);
+}
+
+int SoundVolume(int soundId) {
+  const SoundEntry* entry = Existing(soundId);
+  return entry ? entry->volume : 0;
+}
+
+namespace sound {
+
+void Update() {
+  ModuleState& s = State();
+  for (auto& [number, entry] : s.table.Pairs()) {
+    if (!entry->playing) continue;
+    audio::Buffer& buffer = entry->sound->Buffer();
+    if (entry->looping) {
+      std::uint32_t play = 0;
+      buffer.GetCurrentPosition(&play, nullptr);
+      // Unsigned: a loop end of -1 is no upper bound.
+      if (entry->loopStart != kNoWindow && (play < entry->loopStart || play > entry->loopEnd))
+        buffer.SetCurrentPosition(entry->loopStart);
+    } else if (!(buffer.Status() & audio::status::Playing)) {
+      entry->playing = 0;
+    }
+  }
+  if (s.listener && ++s.commitCounter > 1) {
+    s.listener->CommitDeferredSettings();
+    s.commitCounter = 0;
+  }
+}
+
+}  // namespace sound
