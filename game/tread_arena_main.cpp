@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   }
   auto windows = platform::makeSdlWindowSystem();
   SetDisplayModeSourceFactory(gfx::makeSdlDisplayModeSource);
-  SetSoundBackend(audio::Backend::Desktop);
+  SetSoundDeviceKind(audio::Backend::Desktop);
   const EngineStartup startup{windows.get(), FillModules, RecordedGameMain};
   const int code = RunEngine(startup);
   if (g_record) std::fclose(g_record);

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
   });
 
   OverrideRandomizeSeed(true, o.seed);
-  SetSoundBackend(audio::Backend::Headless);
+  SetSoundDeviceKind(audio::Backend::Headless);
   const EngineStartup startup{&run->windows, FillModules, ScriptedGameMain};
   int code = RunEngine(startup);
   if (code == 0 && !o.wav.empty() && !WriteWav(o.wav, run->mix, 2, 22050)) {

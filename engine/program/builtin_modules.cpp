@@ -1,0 +1,19 @@
+// The libraries built into the program, in the table the core calls them through.
+#include "engine/core/entry_table.h"
+#include "engine/display/display.h"
+#include "engine/image/image_module.h"
+#include "engine/input/input_module.h"
+#include "engine/music/music_module.h"
+#include "engine/sound/sound_module.h"
+#include "engine/sprites/sprites_module.h"
+#include "engine/text/text_module.h"
+
+void FillBuiltinModules(EntryTable& table) {
+  DisplayFillSlots(table);
+  TextFillSlots(table);
+  ImageFillSlots(table);
+  SpritesFillSlots(table);
+  InputFillSlots(table);
+  SoundFillSlots(table);
+  MusicFillSlots(table);
+}
