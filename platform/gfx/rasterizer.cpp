@@ -593,7 +593,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         if (over)
           kern.overSolid(dst, n, k);
         else
-          std::fill_n(dst, n, k);
+          kern.fill(dst, n, k);
       } else if (over) {
         if (mod == kWhite)
           kern.over(dst, sp, n);
@@ -714,15 +714,32 @@ void Rasterizer::point(const RasterVertex& p) {
 void fillRect(Surface* target, const Rect& r, std::uint32_t argb) {
   const int bytes = formatBytes(target->format());
   const std::uint32_t p = packPixel(target->format(), argb);
+  const auto fill = spanKernels().fill;
+  const int w = r.right - r.left;
+  std::uint8_t* const base = target->data();
+  const std::size_t pitch = static_cast<std::size_t>(target->pitch());
+  if (bytes == 4 && static_cast<std::size_t>(w) * 4 == pitch) {  // whole rows: one run
+    fill(reinterpret_cast<std::uint32_t*>(base + r.top * pitch), w * (r.bottom - r.top), p);
+    target->contentChanged();
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* row = target->data() + static_cast<std::size_t>(y) * target->pitch();
+    std::uint8_t* row = base + static_cast<std::size_t>(y) * pitch;
     if (bytes == 4) {
-      std::fill_n(reinterpret_cast<std::uint32_t*>(row) + r.left, r.right - r.left, p);
+      fill(reinterpret_cast<std::uint32_t*>(row) + r.left, w, p);
     } else if (bytes == 2) {
       const auto v = static_cast<std::uint16_t>(p);
-      for (int x = r.left; x < r.right; ++x) std::memcpy(row + 2 * x, &v, 2);
+      std::uint8_t* q = row + 2 * static_cast<std::size_t>(r.left);
+      int n = w;
+      if (n > 0 && (reinterpret_cast<std::uintptr_t>(q) & 2) != 0) {  // to a 4-byte boundary
+        std::memcpy(q, &v, 2);
+        q += 2;
+        --n;
+      }
+      fill(reinterpret_cast<std::uint32_t*>(q), n / 2, v * 0x10001u);
+      if (n & 1) std::memcpy(q + 2 * static_cast<std::size_t>(n - 1), &v, 2);
     } else {
-      std::memset(row + r.left, static_cast<int>(p & 255), static_cast<std::size_t>(r.right - r.left));
+      std::memset(row + r.left, static_cast<int>(p & 255), static_cast<std::size_t>(w));
     }
   }
   target->contentChanged();

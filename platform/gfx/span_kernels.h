@@ -20,6 +20,7 @@ struct SpanKernels {
   // over() of one colour.
   void (*overSolid)(std::uint32_t* dst, int n, std::uint32_t colour);
   void (*copy)(std::uint32_t* dst, const std::uint32_t* src, int n);
+  void (*fill)(std::uint32_t* dst, int n, std::uint32_t colour);
   const char* name;
 };
 

@@ -27,7 +27,7 @@ namespace gfx {
 #include "platform/gfx/span_kernels.inc"
 
 const SpanKernels* spanKernelsAvx2() {
-  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, "avx2"};
+  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, kFill, "avx2"};
   static const bool ok = __builtin_cpu_supports("avx2");
   return ok ? &k : nullptr;
 }
