@@ -79,7 +79,15 @@ class Surface final : public RefCounted {
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }
   int pitch() const { return pitch_; }
-  float* depth() { return depth_.get(); }
+  // Depth values; a whole-surface clear is kept as one pending value until they are read.
+  float* depth() {
+    if (depthPending_) materializeDepth();
+    return depth_.get();
+  }
+  void clearWholeDepth(float z) {
+    depthPending_ = true;
+    pendingZ_ = z;
+  }
   // The pixels as 32-bit ARGB rows of width() entries (the data itself for A8R8G8B8; a copy,
   // refreshed after writes, for other formats). Null for depth surfaces.
   const std::uint32_t* argb();
@@ -95,6 +103,9 @@ class Surface final : public RefCounted {
   int pitch_ = 0;
   std::unique_ptr<std::uint8_t[]> data_;
   std::unique_ptr<float[]> depth_;
+  bool depthPending_ = false;
+  float pendingZ_ = 1.0f;
+  void materializeDepth();
   std::unique_ptr<std::uint32_t[]> argb_;
   bool argbStale_ = true;
   bool locked_ = false;

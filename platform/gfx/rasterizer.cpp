@@ -746,6 +746,11 @@ void fillRect(Surface* target, const Rect& r, std::uint32_t argb) {
 }
 
 void fillDepth(Surface* depth, const Rect& r, float z) {
+  // The frame's depth clear is usually never read (2D drawing tests no depth): defer it.
+  if (r.left == 0 && r.top == 0 && r.right == depth->width() && r.bottom == depth->height()) {
+    depth->clearWholeDepth(z);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y)
     std::fill_n(depth->depth() + static_cast<std::size_t>(y) * depth->width() + r.left,
                 r.right - r.left, z);

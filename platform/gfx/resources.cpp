@@ -213,4 +213,11 @@ Result VertexBuffer::unlock() {
   return Result::Ok;
 }
 
+void Surface::materializeDepth() {
+  depthPending_ = false;
+  if (depth_)
+    std::fill_n(depth_.get(), static_cast<std::size_t>(desc_.width) * static_cast<std::size_t>(desc_.height),
+                pendingZ_);
+}
+
 }  // namespace gfx
