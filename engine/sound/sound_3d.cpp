@@ -4,23 +4,12 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 
+using sound::Existing;
+using sound::InRange;
 using sound::Report;
 
 namespace {
 
-bool InRange(int n) { return n >= 1 && n <= kMaxId; }
-
-SoundEntry* Existing(int n) {
-  sound::ModuleState& s = sound::State();
-  if (!s.initialised) return nullptr;
-  if (!InRange(n)) {
-    Report(err::kSoundIdRange);
-    return nullptr;
-  }
-  SoundEntry* entry = s.table.Find(n);
-  if (!entry) Report(err::kSoundMissing);
-  return entry;
-}
 
 // Moves of up to this many device units from the last position handed on are not passed on.
 constexpr float kMinMove = 0.09f;

@@ -8,6 +8,7 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 
+using sound::InRange;
 using sound::Report;
 
 namespace {
@@ -16,8 +17,6 @@ constexpr std::uint32_t kFlags2D =
     audio::caps::CtrlPan | audio::caps::CtrlFrequency | audio::caps::CtrlVolume;
 constexpr std::uint32_t kFlags3D =
     audio::caps::Ctrl3D | audio::caps::CtrlFrequency | audio::caps::CtrlVolume;
-
-bool InRange(int n) { return n >= 1 && n <= kMaxId; }
 
 bool EndsWithOgg(const char* name) {
   const std::size_t n = std::strlen(name);

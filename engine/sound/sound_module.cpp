@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/core_data.h"
+#include "engine/core/errors.h"
 
 namespace {
 
@@ -112,3 +113,21 @@ void SoundFillSlots(EntryTable& table) {
   slots.Update = sound::Update;
   table.sound.Device = sound::Device;
 }
+
+namespace sound {
+
+bool InRange(int n) { return n >= 1 && n <= kMaxId; }
+
+SoundEntry* Existing(int n) {
+  ModuleState& s = State();
+  if (!s.initialised) return nullptr;
+  if (!InRange(n)) {
+    Report(err::kSoundIdRange);
+    return nullptr;
+  }
+  SoundEntry* entry = s.table.Find(n);
+  if (!entry) Report(err::kSoundMissing);
+  return entry;
+}
+
+}  // namespace sound

@@ -49,6 +49,12 @@ struct ModuleState {
 
 ModuleState& State();
 void Report(std::int32_t code);
+
+bool InRange(int n);  // 1 to 22000000
+// The checks every command on an existing sound starts with: the device is running, the
+// number is in range, the sound exists. Null (and the code reported) when one fails; nothing
+// is reported while the device is not running.
+SoundEntry* Existing(int n);
 // Destroys the sound's buffers and removes it, with no checks.
 void RemoveSound(std::int32_t number);
 

@@ -5,27 +5,14 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 
+using sound::Existing;
+using sound::InRange;
 using sound::Report;
 
 namespace {
 
 constexpr std::uint32_t kNoWindow = 0xFFFFFFFFu;
 
-bool InRange(int n) { return n >= 1 && n <= kMaxId; }
-
-// The checks every command on an existing sound starts with. Null (and nothing reported) while
-// the device is not running.
-SoundEntry* Existing(int n) {
-  sound::ModuleState& s = sound::State();
-  if (!s.initialised) return nullptr;
-  if (!InRange(n)) {
-    Report(err::kSoundIdRange);
-    return nullptr;
-  }
-  SoundEntry* entry = s.table.Find(n);
-  if (!entry) Report(err::kSoundMissing);
-  return entry;
-}
 
 // Plays the buffer from where it stands, restoring it first when the device lost it.
 void Start(CSound& sound, std::uint32_t flags) {
