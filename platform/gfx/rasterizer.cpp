@@ -499,6 +499,23 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
       direct = tx >= 0 && tx + (x1 - x0) <= texW_ && ty >= 0 && ty < texH_;
     }
   }
+  // Point sampling in 32-bit steps for chunks that stay inside the texture (no addressing
+  // needed); the general sampler takes the rest.
+  const bool narrow = !linear && texW_ <= 32767 && texH_ <= 32767 &&
+                      static_cast<std::int64_t>(texPitch_) * texH_ < (std::int64_t{1} << 31);
+  auto sampleChunk = [&](int n) {
+    auto inside = [n](std::int64_t a, std::int64_t d, int size) {
+      const std::int64_t b = a + d * (n - 1);
+      return (std::min(a, b) >> 16) >= 0 && (std::max(a, b) >> 16) < size;
+    };
+    if (narrow && inside(U, dU, texW_) && inside(V, dV, texH_)) {
+      kern.sampleNearest(buf, n, static_cast<std::int32_t>(U), static_cast<std::int32_t>(V),
+                         n > 1 ? static_cast<std::int32_t>(dU) : 0,
+                         n > 1 ? static_cast<std::int32_t>(dV) : 0, tv.p, tv.pitch);
+    } else {
+      chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
+    }
+  };
 
   // Gouraud colours in 16.16 with rounding.
   std::int64_t C[4] = {}, dC[4] = {};
@@ -547,13 +564,13 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         if (direct) {
           sp = tv.p + (V >> 16) * tv.pitch + (U >> 16);
         } else {
-          chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
+          sampleChunk(n);
           sp = buf;
         }
         mod = k;
         break;
       case Src::Generic: {
-        chunkSampler(sample, au, av, linear, U, V, dU, dV, n, texW_, texH_)(buf, n, U, V, dU, dV, tv);
+        sampleChunk(n);
         for (int i = 0; i < n; ++i) {
           std::uint32_t d = k;
           if (interp) {

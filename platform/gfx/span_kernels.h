@@ -21,6 +21,11 @@ struct SpanKernels {
   void (*overSolid)(std::uint32_t* dst, int n, std::uint32_t colour);
   void (*copy)(std::uint32_t* dst, const std::uint32_t* src, int n);
   void (*fill)(std::uint32_t* dst, int n, std::uint32_t colour);
+  // Point sampling along a row: out[i] = tex[((v + i dv) >> 16) * pitch + ((u + i du) >> 16)].
+  // The caller guarantees every texel it reaches lies inside the texture.
+  void (*sampleNearest)(std::uint32_t* out, int n, std::int32_t u, std::int32_t v,
+                        std::int32_t du, std::int32_t dv, const std::uint32_t* tex,
+                        std::int32_t pitch);
   const char* name;
 };
 

@@ -24,10 +24,36 @@
 #define VALL_TRUE(m) (_mm256_movemask_epi8(m) == -1)
 
 namespace gfx {
+namespace {
+
+// Eight texels a step by gather; returns how many it wrote (a multiple of eight).
+int gatherRow(std::uint32_t* out, int n, std::int32_t u, std::int32_t v, std::int32_t du,
+              std::int32_t dv, const std::uint32_t* tex, std::int32_t pitch) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i U = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
+  __m256i V = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
+  const __m256i stepU = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(du) * 8u));
+  const __m256i stepV = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(dv) * 8u));
+  const __m256i P = _mm256_set1_epi32(pitch);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), P),
+                                         _mm256_srli_epi32(U, 16));
+    VSTORE(out + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), idx, 4));
+    U = _mm256_add_epi32(U, stepU);
+    V = _mm256_add_epi32(V, stepV);
+  }
+  return i;
+}
+
+}  // namespace
+#define VGATHER_ROW(out, n, i, u, v, du, dv, tex, pitch) \
+  i = gatherRow(out, n, u, v, du, dv, tex, pitch)
+
 #include "platform/gfx/span_kernels.inc"
 
 const SpanKernels* spanKernelsAvx2() {
-  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, kFill, "avx2"};
+  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, kFill, kSampleNearest, "avx2"};
   static const bool ok = __builtin_cpu_supports("avx2");
   return ok ? &k : nullptr;
 }

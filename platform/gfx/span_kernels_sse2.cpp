@@ -26,7 +26,7 @@ namespace gfx {
 #include "platform/gfx/span_kernels.inc"
 
 const SpanKernels& spanKernelsSse2() {
-  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, kFill, "sse2"};
+  static const SpanKernels k{kModulate, kOver, kOverModulate, kOverSolid, kCopy, kFill, kSampleNearest, "sse2"};
   return k;
 }
 

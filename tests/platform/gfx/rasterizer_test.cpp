@@ -221,6 +221,37 @@ TEST(SpanKernelTest, KernelsMatchReferenceRounding) {
   }
 }
 
+// Point sampling along rotated, reversed and steep rows of every length from 1 to 40 (gather
+// body and scalar tail) reads exactly the texels a 64-bit walk reads, and nothing past the row.
+TEST(SpanKernelTest, NearestSamplingMatchesExactWalk) {
+  std::vector<const gfx::SpanKernels*> all = {&gfx::spanKernelsSse2()};
+  if (auto* k = gfx::spanKernelsAvx2()) all.push_back(k);
+  constexpr int kW = 37, kH = 29, kPitch = 41;  // pitch wider than the texture
+  std::vector<std::uint32_t> tex(kPitch * kH);
+  for (int i = 0; i < kPitch * kH; ++i) tex[i] = 0x01000193u * static_cast<std::uint32_t>(i + 1);
+  struct Walk {
+    double u0, v0, u1, v1;  // texel coordinates of the first and last sample
+  } walks[] = {{0, 0, 36.99, 0}, {36.5, 28.5, 0.2, 0.1}, {3.3, 27.9, 33.1, 1.2},
+               {18.5, 0.5, 18.7, 28.9}, {35.999, 2.5, 0.0, 2.5}};
+  for (const gfx::SpanKernels* k : all) {
+    for (const Walk& w : walks) {
+      for (int n = 1; n <= 40; ++n) {
+        const auto U = static_cast<std::int32_t>(w.u0 * 65536), V = static_cast<std::int32_t>(w.v0 * 65536);
+        const auto dU = n > 1 ? static_cast<std::int32_t>((w.u1 - w.u0) * 65536 / (n - 1)) : 0;
+        const auto dV = n > 1 ? static_cast<std::int32_t>((w.v1 - w.v0) * 65536 / (n - 1)) : 0;
+        std::vector<std::uint32_t> out(n + 1, 0xDEADBEEF);
+        k->sampleNearest(out.data(), n, U, V, dU, dV, tex.data(), kPitch);
+        for (int i = 0; i < n; ++i) {
+          const std::int64_t x = (U + std::int64_t{dU} * i) >> 16, y = (V + std::int64_t{dV} * i) >> 16;
+          ASSERT_TRUE(x >= 0 && x < kW && y >= 0 && y < kH);
+          ASSERT_EQ(out[i], tex[y * kPitch + x]) << k->name << " n=" << n << " i=" << i;
+        }
+        ASSERT_EQ(out[n], 0xDEADBEEFu) << k->name;
+      }
+    }
+  }
+}
+
 TEST(PixelFormatTest, A4R4G4B4RoundTripsAndExpandsEvenly) {
   for (std::uint32_t v = 0; v < 65536; ++v) {
     const auto p = static_cast<std::uint16_t>(v);
