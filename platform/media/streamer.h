@@ -39,7 +39,8 @@ class Streamer {
   void Stop();
   PlayState State() const { return state_; }
 
-  // Moves the play position (source frames), dropping what was queued.
+  // Moves the play position (source frames), dropping what was queued; a move to where it
+  // already is keeps the queue.
   bool Seek(std::uint64_t frame);
   // Source frames played, clamped to the length.
   std::uint64_t Position() const;

@@ -62,18 +62,24 @@ struct Run {
 
 Run* g_run = nullptr;
 
-// FNV-1a over the pixels taken two at a time: cheap enough to run on every frame.
+// FNV-1a over the pixels as 64-bit words, in four interleaved streams folded at the end so
+// the multiplies overlap: cheap enough to run on every frame.
 std::uint64_t Digest(const std::uint32_t* pixels, std::size_t count) {
-  std::uint64_t h = 1469598103934665603ull;
+  constexpr std::uint64_t kBasis = 1469598103934665603ull, kPrime = 1099511628211ull;
+  std::uint64_t a = kBasis, b = kBasis + 1, c = kBasis + 2, d = kBasis + 3;
+  auto word = [pixels](std::size_t i) {
+    return pixels[i] | static_cast<std::uint64_t>(pixels[i + 1]) << 32;
+  };
   std::size_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    h ^= pixels[i] | (static_cast<std::uint64_t>(pixels[i + 1]) << 32);
-    h *= 1099511628211ull;
+  for (; i + 8 <= count; i += 8) {
+    a = (a ^ word(i)) * kPrime;
+    b = (b ^ word(i + 2)) * kPrime;
+    c = (c ^ word(i + 4)) * kPrime;
+    d = (d ^ word(i + 6)) * kPrime;
   }
-  if (i < count) {
-    h ^= pixels[i];
-    h *= 1099511628211ull;
-  }
+  std::uint64_t h = kBasis;
+  for (; i < count; ++i) h = (h ^ pixels[i]) * kPrime;
+  for (std::uint64_t lane : {a, b, c, d}) h = (h ^ lane) * kPrime;
   return h;
 }
 

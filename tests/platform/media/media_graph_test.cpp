@@ -14,6 +14,8 @@
 #include "platform/media/device_output.h"
 #include "platform/media/graph.h"
 #include "platform/media/memory_output.h"
+#include "platform/media/sample_source.h"
+#include "platform/media/streamer.h"
 
 namespace fs = std::filesystem;
 using media::Event;
@@ -211,6 +213,63 @@ TEST(MediaGraph, CompletionIsOneEventAndSeekingToZeroPlaysAgain) {
   graph->Pause();
   out.AdvanceSeconds(2);
   EXPECT_EQ(CountComplete(*graph), 0);
+}
+
+// A ramp whose reads are counted: frame f holds f / frames.
+class CountingSource final : public media::SampleSource {
+ public:
+  explicit CountingSource(std::size_t* framesRead) : framesRead_(framesRead) {}
+  std::uint32_t Channels() const override { return 1; }
+  std::uint32_t SampleRate() const override { return 22050; }
+  std::uint64_t Frames() const override { return kFrames; }
+  std::size_t Read(float* out, std::size_t count) override {
+    std::size_t n = 0;
+    for (; n < count && next_ < kFrames; ++n, ++next_) out[n] = static_cast<float>(next_) / kFrames;
+    *framesRead_ += n;
+    return n;
+  }
+  bool Seek(std::uint64_t frame) override {
+    next_ = std::min<std::uint64_t>(frame, kFrames);
+    return true;
+  }
+  static constexpr std::uint64_t kFrames = 22050 * 4;
+
+ private:
+  std::size_t* framesRead_;
+  std::uint64_t next_ = 0;
+};
+
+// A stopped track is rewound on every stop; rewinding to where it already is must not throw
+// the queue away and decode it again, and the sound that follows is unchanged.
+TEST(MediaGraph, SeekingToThePresentPositionKeepsTheQueue) {
+  MemoryOutput out;
+  std::size_t framesRead = 0;
+  auto streamer = media::Streamer::Create(std::make_unique<CountingSource>(&framesRead), out, kPumped);
+  ASSERT_NE(streamer, nullptr);
+  const std::size_t primed = framesRead;
+  ASSERT_GT(primed, 0u);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(streamer->Seek(0));
+  EXPECT_EQ(framesRead, primed);
+
+  streamer->Run();
+  out.Advance(2205);
+  EXPECT_EQ(streamer->Position(), 2205u);
+  const std::size_t before = framesRead;
+  ASSERT_TRUE(streamer->Seek(2205));
+  EXPECT_EQ(framesRead, before);
+  MemorySink* sink = out.Streams()[0];
+  sink->ClearHeard();
+  out.Advance(10);
+  ASSERT_FALSE(sink->Heard().empty());
+  EXPECT_FLOAT_EQ(sink->Heard()[0], 2205.0f / CountingSource::kFrames);
+
+  // A real move still drops the queue and reads from the new place.
+  ASSERT_TRUE(streamer->Seek(0));
+  EXPECT_GT(framesRead, before);
+  sink->ClearHeard();
+  out.Advance(10);
+  ASSERT_FALSE(sink->Heard().empty());
+  EXPECT_FLOAT_EQ(sink->Heard()[0], 0.0f);
 }
 
 TEST(MediaGraph, RateChangesSpeedAndRefusesNonsense) {
