@@ -7,6 +7,10 @@
 #define LANES 8
 #define VLOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
 #define VSTORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
+// r in 1..7 lanes; masked lanes are neither read nor written.
+#define VPART_MASK(r) _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))
+#define VLOAD_PART(p, r) _mm256_maskload_epi32(reinterpret_cast<const int*>(p), VPART_MASK(r))
+#define VSTORE_PART(p, v, r) _mm256_maskstore_epi32(reinterpret_cast<int*>(p), VPART_MASK(r), v)
 #define VSET1_32 _mm256_set1_epi32
 #define VSET1_16 _mm256_set1_epi16
 #define VZERO _mm256_setzero_si256

@@ -191,32 +191,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{0x01FEFDFC, 0xFE010203, 0xFFFFFFFF, true},
                       ColourCase{0xC8102030, 0xFFFFFFFF, 0x40A0B0C0, true}));
 
-// Every SIMD kernel agrees with the rounding reference on awkward values.
+// Every SIMD kernel agrees with the rounding reference on awkward values, for row lengths that
+// end on every partial vector, and writes nothing past the row.
 TEST(SpanKernelTest, KernelsMatchReferenceRounding) {
   std::vector<const gfx::SpanKernels*> all = {&gfx::spanKernelsSse2()};
   if (auto* k = gfx::spanKernelsAvx2()) all.push_back(k);
-  std::vector<std::uint32_t> src(37), dst(37);
+  constexpr int kRow = 37, kGuard = 8;
+  std::vector<std::uint32_t> src(kRow + kGuard), dst(kRow + kGuard);
   std::uint32_t seed = 12345;
   auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
   for (const gfx::SpanKernels* k : all) {
-    for (int round = 0; round < 50; ++round) {
-      for (auto& s : src) s = rnd();
-      src[3] &= 0x00FFFFFF;  // transparent
-      src[5] |= 0xFF000000;  // opaque
-      for (auto& d : dst) d = rnd();
-      const std::uint32_t mod = rnd();
-      std::vector<std::uint32_t> out = dst;
-      k->over(out.data(), src.data(), 37);
-      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refOver(src[i], dst[i])) << k->name;
-      out = dst;
-      k->overModulate(out.data(), src.data(), 37, mod);
-      for (int i = 0; i < 37; ++i)
-        ASSERT_EQ(out[i], refOver(refModulate(src[i], mod), dst[i])) << k->name;
-      k->modulate(out.data(), src.data(), 37, mod);
-      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refModulate(src[i], mod)) << k->name;
-      out = dst;
-      k->overSolid(out.data(), 37, mod);
-      for (int i = 0; i < 37; ++i) ASSERT_EQ(out[i], refOver(mod, dst[i])) << k->name;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 37}) {
+      for (int round = 0; round < 20; ++round) {
+        for (auto& s : src) s = rnd();
+        src[std::min(3, n - 1)] &= 0x00FFFFFF;  // transparent
+        src[std::min(5, n - 1)] |= 0xFF000000;  // opaque
+        for (auto& d : dst) d = rnd();
+        const std::uint32_t mod = rnd();
+        auto check = [&](const std::vector<std::uint32_t>& out, auto want, const char* what) {
+          for (int i = 0; i < n; ++i) ASSERT_EQ(out[i], want(i)) << k->name << " " << what << " n=" << n;
+          for (int i = n; i < kRow + kGuard; ++i) ASSERT_EQ(out[i], dst[i]) << k->name << " " << what;
+        };
+        std::vector<std::uint32_t> out = dst;
+        k->over(out.data(), src.data(), n);
+        check(out, [&](int i) { return refOver(src[i], dst[i]); }, "over");
+        out = dst;
+        k->overModulate(out.data(), src.data(), n, mod);
+        check(out, [&](int i) { return refOver(refModulate(src[i], mod), dst[i]); }, "overModulate");
+        out = dst;
+        k->modulate(out.data(), src.data(), n, mod);
+        check(out, [&](int i) { return refModulate(src[i], mod); }, "modulate");
+        out = dst;
+        k->overSolid(out.data(), n, mod);
+        check(out, [&](int i) { return refOver(mod, dst[i]); }, "overSolid");
+      }
     }
   }
 }
