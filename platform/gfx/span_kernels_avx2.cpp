@@ -17,6 +17,11 @@
 #define VADD16 _mm256_add_epi16
 #define VMULLO16 _mm256_mullo_epi16
 #define VMULHI_U16 _mm256_mulhi_epu16
+// Each pixel's alpha word into its four words, one byte shuffle.
+#define VBROADCAST_ALPHA16(x)                                                               \
+  _mm256_shuffle_epi8(x, _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, \
+                                          15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, \
+                                          14, 15))
 #define VSHUF_LO _mm256_shufflelo_epi16
 #define VSHUF_HI _mm256_shufflehi_epi16
 #define VXOR _mm256_xor_si256
