@@ -395,6 +395,7 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   yEnd = std::min(yEnd, clip.bottom);
   if (yTop >= yEnd) return;
 
+  const SpanPlan sp = plan(ddx, src, k, linear, !constColour);
   int li = -1, ri = -1;
   EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
@@ -417,8 +418,9 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
       at.u = at0.u + ddx.u * px + ddy.u * py;
       at.v = at0.v + ddx.v * px + ddy.v * py;
       at.z = at0.z + ddx.z * px + ddy.z * py;
-      for (int ch = 0; ch < 4; ++ch) at.c[ch] = at0.c[ch] + ddx.c[ch] * px + ddy.c[ch] * py;
-      span(y, static_cast<int>(xl), static_cast<int>(xr), at, ddx, src, k, linear, !constColour);
+      if (sp.interp)
+        for (int ch = 0; ch < 4; ++ch) at.c[ch] = at0.c[ch] + ddx.c[ch] * px + ddy.c[ch] * py;
+      span(y, static_cast<int>(xl), static_cast<int>(xr), at, sp);
     }
     lw.next();
     rw.next();
@@ -456,12 +458,41 @@ void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const Raster
 
 // ---- spans ---------------------------------------------------------------------------------
 
-void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src src,
-                      std::uint32_t k, bool linear, bool gouraud) {
+constexpr double kLimitPos = 1125899906842624.0;  // 2^50
+constexpr double kLimitStep = 1099511627776.0;    // 2^40
+
+Rasterizer::SpanPlan Rasterizer::plan(const Attr& dx, Src src, std::uint32_t k, bool linear,
+                                      bool gouraud) const {
+  SpanPlan p;
+  p.src = src;
+  p.k = k;
+  p.linear = linear;
+  p.target32 = formatBytes(s_.target->format()) == 4;
+  p.dz = dx.z;
+  if (src == Src::TexK || src == Src::Generic) {
+    p.dU = toFixed(dx.u * texW_ * 65536.0, kLimitStep);
+    p.dV = toFixed(dx.v * texH_ * 65536.0, kLimitStep);
+    p.addrU = addrKind(s_.addressU, texW_);
+    p.addrV = addrKind(s_.addressV, texH_);
+  }
+  p.narrow = texW_ <= 32767 && texH_ <= 32767 &&
+             static_cast<std::int64_t>(texPitch_) * texH_ < (std::int64_t{1} << 31);
+  p.interp = gouraud && (src == Src::Gouraud || src == Src::Generic);
+  if (p.interp)
+    for (int ch = 0; ch < 4; ++ch) p.dC[ch] = toFixed(dx.c[ch] * 65536.0, kLimitStep);
+  // Treat an opaque texture drawn with opaque modulation as a plain copy.
+  p.over = over_;
+  if (p.over && src == Src::TexK && texOpaque_ && (k >> 24) == 255) p.over = false;
+  if (p.over && src == Src::Solid && (k >> 24) == 255) p.over = false;
+  return p;
+}
+
+void Rasterizer::span(int y, int x0, int x1, const Attr& at, const SpanPlan& p) {
   const SpanKernels& kern = spanKernels();
+  const Src src = p.src;
+  const std::uint32_t k = p.k;
   Surface* t = s_.target;
-  const Format tf = t->format();
-  const bool target32 = formatBytes(tf) == 4;
+  const bool target32 = p.target32;
   std::uint8_t* row = t->data() + static_cast<std::size_t>(y) * t->pitch();
   float* zrow = s_.depth ? s_.depth->depth() + static_cast<std::size_t>(y) * s_.depth->width()
                          : nullptr;
@@ -471,19 +502,17 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   alignas(32) std::uint32_t cbuf[kChunk];
 
   // Fixed-point texture walk.
-  constexpr double kLimitPos = 1125899906842624.0;  // 2^50
-  constexpr double kLimitStep = 1099511627776.0;    // 2^40
-  std::int64_t U = 0, V = 0, dU = 0, dV = 0;
+  std::int64_t U = 0, V = 0;
+  const std::int64_t dU = p.dU, dV = p.dV;
+  const int au = p.addrU, av = p.addrV;
+  bool linear = p.linear;
   SampleFn sample = nullptr;
   const TexView tv{tex_, texPitch_, texW_, texH_};
   bool direct = false;  // rows of the texture are used as they are
-  int au = kClamp, av = kClamp;
   if (src == Src::TexK || src == Src::Generic) {
     const double half = linear ? 0.5 : 0.0;
     U = toFixed((at.u * texW_ - half) * 65536.0, kLimitPos);
     V = toFixed((at.v * texH_ - half) * 65536.0, kLimitPos);
-    dU = toFixed(dx.u * texW_ * 65536.0, kLimitStep);
-    dV = toFixed(dx.v * texH_ * 65536.0, kLimitStep);
     if (linear) {  // round to the 8-bit weights used by the filter
       U += 128;
       V += 128;
@@ -491,8 +520,6 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
       if ((U & 0xFF00) == 0 && (V & 0xFF00) == 0 && (dU & 0xFFFF) == 0 && (dV & 0xFFFF) == 0)
         linear = false;
     }
-    au = addrKind(s_.addressU, texW_);
-    av = addrKind(s_.addressV, texH_);
     sample = linear ? kSamplers<true>[au][av] : kSamplers<false>[au][av];
     if (!linear && dU == 65536 && dV == 0) {
       const std::int64_t tx = U >> 16, ty = V >> 16;
@@ -501,8 +528,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   }
   // Point sampling in 32-bit steps for chunks that stay inside the texture (no addressing
   // needed); the general sampler takes the rest.
-  const bool narrow = !linear && texW_ <= 32767 && texH_ <= 32767 &&
-                      static_cast<std::int64_t>(texPitch_) * texH_ < (std::int64_t{1} << 31);
+  const bool narrow = !linear && p.narrow;
   auto sampleChunk = [&](int n) {
     auto inside = [n](std::int64_t a, std::int64_t d, int size) {
       const std::int64_t b = a + d * (n - 1);
@@ -518,20 +544,13 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
   };
 
   // Gouraud colours in 16.16 with rounding.
-  std::int64_t C[4] = {}, dC[4] = {};
-  const bool interp = gouraud && (src == Src::Gouraud || src == Src::Generic);
-  if (interp) {
-    for (int ch = 0; ch < 4; ++ch) {
-      C[ch] = toFixed(at.c[ch] * 65536.0, kLimitPos) + 32768;
-      dC[ch] = toFixed(dx.c[ch] * 65536.0, kLimitStep);
-    }
-  }
+  std::int64_t C[4] = {};
+  const std::int64_t* const dC = p.dC;
+  const bool interp = p.interp;
+  if (interp)
+    for (int ch = 0; ch < 4; ++ch) C[ch] = toFixed(at.c[ch] * 65536.0, kLimitPos) + 32768;
   double z = at.z;
-
-  // Treat an opaque texture drawn with opaque modulation as a plain copy.
-  bool over = over_;
-  if (over && src == Src::TexK && texOpaque_ && (k >> 24) == 255) over = false;
-  if (over && src == Src::Solid && (k >> 24) == 255) over = false;
+  const bool over = p.over;
   const bool blendFast = fastWrite_;
 
   for (int x = x0; x < x1; x += kChunk) {
@@ -540,7 +559,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
     if (target32) {
       dst = reinterpret_cast<std::uint32_t*>(row) + x;
     } else {
-      rowToArgb(tf, row + static_cast<std::size_t>(x) * 2, dbuf, n);
+      rowToArgb(t->format(), row + static_cast<std::size_t>(x) * 2, dbuf, n);
       dst = dbuf;
     }
 
@@ -627,16 +646,16 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src
         kern.modulate(buf, sp, n, mod);
         sp = buf;
       }
-      writeGeneric(dst, zrow ? zrow + x : nullptr, sp, k, n, z, dx.z);
+      writeGeneric(dst, zrow ? zrow + x : nullptr, sp, k, n, z, p.dz);
     }
 
-    if (!target32) rowFromArgb(tf, dbuf, row + static_cast<std::size_t>(x) * 2, n);
+    if (!target32) rowFromArgb(t->format(), dbuf, row + static_cast<std::size_t>(x) * 2, n);
 
     U += dU * n;
     V += dV * n;
     if (interp)
       for (int ch = 0; ch < 4; ++ch) C[ch] += dC[ch] * n;
-    z += dx.z * n;
+    z += p.dz * n;
   }
 }
 
@@ -723,7 +742,7 @@ void Rasterizer::point(const RasterVertex& p) {
     src = Src::Generic;
   }
   bool linear = s_.magFilter == filter::Linear;
-  span(y, x, x + 1, at, none, src, k, linear, false);
+  span(y, x, x + 1, at, plan(none, src, k, linear, false));
 }
 
 // ---- clears and copies ---------------------------------------------------------------------

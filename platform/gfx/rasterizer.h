@@ -56,8 +56,21 @@ class Rasterizer {
   void rasterTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       std::uint32_t flatColour);
   void rasterPolygon(const RasterVertex* const* v, int n, std::uint32_t flatColour);
-  void span(int y, int x0, int x1, const Attr& at, const Attr& dx, Src src, std::uint32_t k,
-            bool linear, bool gouraud);
+  // What stays the same along every row of one primitive, worked out once.
+  struct SpanPlan {
+    Src src = Src::Solid;
+    std::uint32_t k = 0;
+    bool linear = false;    // bilinear filtering asked for
+    bool interp = false;    // colours stepped along the row
+    bool over = false;      // source-alpha blend, after the opaque shortcuts
+    bool target32 = true;   // 32-bit target rows are written in place
+    bool narrow = false;    // texture small enough for 32-bit texel walks
+    int addrU = 0, addrV = 0;
+    std::int64_t dU = 0, dV = 0, dC[4] = {};  // 16.16 steps per pixel
+    double dz = 0;
+  };
+  SpanPlan plan(const Attr& dx, Src src, std::uint32_t k, bool linear, bool gouraud) const;
+  void span(int y, int x0, int x1, const Attr& at, const SpanPlan& p);
   void writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src, std::uint32_t solid,
                     int n, double z, double dz);
 
