@@ -234,14 +234,17 @@ void ChangeMouse(int shape) {
   if (g_input.core && g_input.core->setCursorShape) g_input.core->setCursorShape(shape);
 }
 
-const char* Entry() {
-  const char* text = g_input.core && g_input.core->typedText ? g_input.core->typedText : "";
-  return CoreReturnString(&g_input.lastEntry, text);
+namespace {
+const char* TypedText() {
+  return g_input.core && g_input.core->typedText ? g_input.core->typedText : "";
 }
+}  // namespace
 
+const char* Entry() { return CoreReturnString(&g_input.lastEntry, TypedText()); }
+
+// Its own result slot: what Entry returned stays valid until Entry is called again.
 const char* TakeEntry() {
-  const char* copy = Entry();
-  const char* result = CoreReturnString(&g_input.lastTaken, copy);
+  const char* result = CoreReturnString(&g_input.lastTaken, TypedText());
   if (g_input.core && g_input.core->typedText) g_input.core->typedText[0] = 0;
   return result;
 }

@@ -134,8 +134,10 @@ TEST_F(Input, PositionMouseMovesTheCursorIntoTheClientArea) {
 TEST_F(Input, TypedTextIsCopiedOrTaken) {
   char buffer[16] = "tank";
   data.typedText = buffer;
-  EXPECT_STREQ(Entry(), "tank");
+  const char* entry = Entry();
+  EXPECT_STREQ(entry, "tank");
   EXPECT_STREQ(TakeEntry(), "tank");
+  EXPECT_STREQ(entry, "tank");  // each command's result lives until that command runs again
   EXPECT_STREQ(Entry(), "");
   data.typedText = nullptr;
   EXPECT_STREQ(TakeEntry(), "");
