@@ -1,5 +1,7 @@
 #include "game/game_state.h"
 
+#include <cstdio>
+
 namespace {
 GameState g_game;
 }  // namespace
@@ -7,3 +9,14 @@ GameState g_game;
 GameState& Game() { return g_game; }
 
 void ResetGame() { g_game = GameState{}; }
+
+std::string DescribeGameState(std::uint32_t frames) {
+  const GameState& g = Game();
+  char line[192];
+  std::snprintf(line, sizeof line,
+                "state frames=%u kills=%d score=%d health=%d angle=%d enemies=%d,%d,%d,%d,%d,%d",
+                frames, g.kills, g.score, g.playerHealth, g.playerAngle, g.enemyHealth[1],
+                g.enemyHealth[2], g.enemyHealth[3], g.enemyHealth[4], g.enemyHealth[5],
+                g.enemyHealth[6]);
+  return line;
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Behaviour states of an enemy tank.
 constexpr std::int32_t Wander = 0;  // turn a little at random
@@ -26,6 +27,10 @@ struct GameState {
 
 // The one game state of the program.
 GameState& Game();
+
+// One line of the scores after a number of frames, as runs print and recordings end with:
+// "state frames=360 kills=2 score=3 health=36 angle=690 enemies=100,100,100,100,100,100".
+std::string DescribeGameState(std::uint32_t frames);
 
 // Puts every value back to its initial value (a fresh program start); for tests that run the
 // game more than once in one process.

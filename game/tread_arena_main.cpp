@@ -1,17 +1,21 @@
 // tread-arena: the game in a desktop window. Run from the folder that holds its media.
-//   tread-arena [--record FILE]   FILE receives the keys held in every frame, in the input
-//                                 script format the headless runner replays.
+//   tread-arena [--record FILE]   FILE receives the random seed and the keys held in every
+//                                 frame, in the input script format the headless runner
+//                                 replays, and ends with the game's final state as a comment.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/core/core_state.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/random_seed.h"
 #include "engine/display/display.h"
 #include "engine/input/input_module.h"
 #include "engine/program/input_script.h"
 #include "engine/sound/sound_module.h"
 #include "game/game_main.h"
+#include "game/game_state.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -61,7 +65,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tread-arena: cannot write %s\n", argv[i]);
         return 1;
       }
-      std::fprintf(g_record, "# keys held from each frame on, recorded by tread-arena\n");
+      // The game seeds from the clock; a recording fixes the seed so a replay meets the same
+      // enemies.
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now().time_since_epoch());
+      const int seed = static_cast<int>(ms.count() & 0x7FFFFFFF);
+      OverrideRandomizeSeed(true, seed);
+      std::fprintf(g_record, "# keys held from each frame on, recorded by tread-arena\n%s\n",
+                   FormatSeedLine(seed).c_str());
     }
     // Anything else on the command line is accepted and not used.
   }
@@ -70,6 +81,9 @@ int main(int argc, char** argv) {
   SetSoundDeviceKind(audio::Backend::Desktop);
   const EngineStartup startup{windows.get(), FillModules, RecordedGameMain};
   const int code = RunEngine(startup);
-  if (g_record) std::fclose(g_record);
+  if (g_record) {
+    std::fprintf(g_record, "# end: %s\n", DescribeGameState(g_frame).c_str());
+    std::fclose(g_record);
+  }
   return code;
 }

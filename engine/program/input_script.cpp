@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 
@@ -12,6 +13,7 @@ bool InputScript::parse(const std::string& text, std::string* error) {
   std::string line;
   int number = 0;
   changes.clear();
+  seed.reset();
   while (std::getline(lines, line)) {
     ++number;
     const auto hash = line.find('#');
@@ -21,6 +23,18 @@ bool InputScript::parse(const std::string& text, std::string* error) {
     if (!(words >> word)) continue;
     char* end = nullptr;
     errno = 0;
+    if (word == "seed") {
+      std::string value, extra;
+      long n = 0;
+      if (words >> value) n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || errno != 0 || n < INT_MIN || n > INT_MAX ||
+          (words >> extra)) {
+        if (error) *error = "line " + std::to_string(number) + ": seed takes one whole number";
+        return false;
+      }
+      seed = static_cast<int>(n);
+      continue;
+    }
     const unsigned long frame = std::strtoul(word.c_str(), &end, 10);
     if (*end != '\0' || word[0] == '-' || errno != 0 || frame > 0xFFFFFFFFul) {
       if (error) *error = "line " + std::to_string(number) + ": not a frame number: " + word;
@@ -63,3 +77,5 @@ std::string FormatScriptLine(std::uint32_t frame, const KeySet& keys) {
   }
   return line;
 }
+
+std::string FormatSeedLine(int seed) { return "seed " + std::to_string(seed); }

@@ -3,6 +3,7 @@
 // sound in the mix at the frame it was fired.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -109,11 +110,45 @@ TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
   EXPECT_GT(energy / static_cast<double>(a.size() - first), 1e4) << "the difference is not a zap";
 }
 
+// A recording carries the seed its game ran with; the runner takes it unless --seed is given.
+TEST(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
+  const std::string withSeed = Temp("seeded.txt"), without = Temp("unseeded.txt");
+  WriteFile(withSeed, "seed 77\n0 Up\n");
+  WriteFile(without, "0 Up\n");
+  const std::string fromScript = RunGame("--frames 40 --input '" + withSeed + "'");
+  EXPECT_EQ(fromScript, RunGame("--frames 40 --seed 77 --input '" + without + "'"));
+  EXPECT_NE(fromScript, RunGame("--frames 40 --input '" + without + "'"));  // seed 1
+  EXPECT_NE(fromScript, RunGame("--frames 40 --seed 5 --input '" + withSeed + "'"));
+}
+
 TEST(HeadlessGame, RunsWithNoMediaFilesAtAll) {
   const std::string empty = Temp("no_media");
   std::system(("mkdir -p '" + empty + "'").c_str());
   const std::string out = RunGame("--frames 50", empty);
   EXPECT_NE(out.find("state frames=50 "), std::string::npos);
+}
+
+// Broken media are load errors, not crashes: the game runs on without those pictures and sounds.
+TEST(HeadlessGame, RunsWithCorruptMediaFiles) {
+  const std::string folder = Temp("corrupt_media");
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "' && cp '" + kAssets +
+               "'/* '" + folder + "'").c_str());
+  auto cut = [&](const char* name, std::size_t keep) {
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    bytes.resize(std::min(bytes.size(), keep));
+    std::ofstream(folder + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  cut("tank.bmp", 60);    // header promises pixels that are not there
+  cut("lazer.wav", 50);   // RIFF header and part of its format chunk
+  cut("song.mp3", 3000);  // a few frames, then nothing
+  WriteFile(folder + "/enemy.bmp", std::string(5000, '\x7f'));
+  WriteFile(folder + "/Crash.wav", "RIFF\xff\xff\xff\x7fWAVEfmt ");
+  const std::string keys = Temp("corrupt_keys.txt");
+  WriteFile(keys, "0 Up Space\n30 Left\n60 Space\n");
+  const std::string out = RunGame("--frames 120 --input '" + keys + "' --wav '" + Temp("corrupt.wav") + "'", folder);
+  EXPECT_NE(out.find("state frames=120 "), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The game in a real window (run under run-xvfb.sh): starts from the media folder, takes arrow
-# keys and Space, shows the arena, and ends with exit code 0 soon after Escape.
-#   window_e2e.sh GAME MEDIA_DIR
+# keys and Space, shows the arena, ends with exit code 0 soon after Escape, and its recording
+# replays in the headless runner to the same final state.
+#   window_e2e.sh GAME MEDIA_DIR RUNNER
 set -u
 game=$1
 media=$2
+runner=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -29,8 +31,12 @@ import -window "$win" "$work/shot.png" || fail "screenshot"
 
 # Pixel checks on the 640x480 client area: the top wall, the backdrop, the heads-up text.
 pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
-wall=$(pixel 100 1)
-[ "$wall" != "000080" ] && [ "$wall" != "000000" ] || fail "top wall missing at (100,1): $wall"
+# Walls: the top and left ones show their first rows and columns, the bottom and right ones
+# one row and column at the edge.
+for xy in "100 1" "1 100" "639 100" "100 479"; do
+  wall=$(pixel $xy)
+  [ "$wall" != "000080" ] && [ "$wall" != "000000" ] || fail "wall missing at ($xy): $wall"
+done
 backdrop=0
 for xy in "200 250" "330 300" "150 400" "450 150" "560 60" "60 300"; do
   [ "$(pixel $xy)" = "000080" ] && backdrop=$((backdrop + 1))
@@ -57,4 +63,11 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 # The recording saw the keys that reached the game.
 grep -q "Left" "$work/keys.txt" || fail "Left not recorded: $(cat "$work/keys.txt")"
 grep -q "Space" "$work/keys.txt" || fail "Space not recorded"
+# The recording replays frame for frame: the runner reaches the state the window game ended in.
+grep -q "^seed " "$work/keys.txt" || fail "no seed in the recording"
+ended=$(sed -n 's/^# end: //p' "$work/keys.txt")
+[ -n "$ended" ] || fail "the recording has no end state"
+replayed=$("$runner" --frames 100000 --input "$work/keys.txt" 2>/dev/null | grep '^state ')
+[ "$replayed" = "$ended" ] || fail "replay ended in '$replayed', the game in '$ended'"
+
 echo "window e2e passed: exit 0 ${elapsed} ms after Escape"

@@ -1,9 +1,11 @@
 // tread-arena-headless: the game on the headless backend, for demos, bug reports and tests.
 //   tread-arena-headless --frames N [--input FILE] [--seed S] [--png-every K --out DIR]
 //                        [--wav FILE] [--timing]
-// Runs the game for N frames (or until it ends) with scripted keys and a fixed seed, prints one
-// line per presented frame (its number and a digest of its pixels), and can write frames as PNG
-// and the whole sound mix as WAV. The same arguments give the same output on every machine.
+// Runs the game for N frames (or until it ends) with scripted keys and a fixed seed (--seed, else
+// the script's seed line, else 1), prints one line per presented frame and can write frames as
+// PNG and the whole sound mix as WAV. Frame n is the picture of the game's n-th Sync, the same
+// numbering as the input script's; pictures presented by start-up before the game runs print
+// as "start-up" lines. The same arguments give the same output on every machine.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +40,7 @@ namespace {
 struct Options {
   std::uint32_t frames = 0;
   std::string input;
-  int seed = 1;
+  std::optional<int> seed;  // --seed
   std::uint32_t pngEvery = 0;
   std::string out;
   std::string wav;
@@ -56,7 +59,8 @@ struct Run {
   std::uint64_t mixedFrames = 0;
   bool failed = false;
   std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
-  double firstFrameMs = -1;
+  double firstFrameMs = -1;      // the first picture presented (start-up's)
+  double firstGameFrameMs = -1;  // the first picture of the game's own loop
   std::chrono::steady_clock::time_point gameStart;
 };
 
@@ -134,11 +138,7 @@ void ScriptedGameMain() {
   ApplyKeys();
   GameMain();
   MixUpToNow();
-  const GameState& g = Game();
-  std::printf("state frames=%u kills=%d score=%d health=%d angle=%d enemies=%d,%d,%d,%d,%d,%d\n",
-              g_run->frame, g.kills, g.score, g.playerHealth, g.playerAngle, g.enemyHealth[1],
-              g.enemyHealth[2], g.enemyHealth[3], g.enemyHealth[4], g.enemyHealth[5],
-              g.enemyHealth[6]);
+  std::printf("%s\n", DescribeGameState(g_run->frame).c_str());
   music::UseOutput(nullptr, true);
 }
 
@@ -155,9 +155,9 @@ void PrintTiming(const Run& run) {
                             std::chrono::steady_clock::now() - run.gameStart)
                             .count();
   std::fprintf(stderr,
-               "timing: start-up to first frame %.1f ms; %u game frames, %.3f ms each; "
-               "peak resident %ld KB\n",
-               run.firstFrameMs, run.frame, run.frame ? gameMs / run.frame : 0.0,
+               "timing: start-up to first frame %.1f ms, to the game's first frame %.1f ms; "
+               "%u game frames, %.3f ms each; peak resident %ld KB\n",
+               run.firstFrameMs, run.firstGameFrameMs, run.frame, run.frame ? gameMs / run.frame : 0.0,
                PeakResidentKb());
 }
 
@@ -212,18 +212,27 @@ int main(int argc, char** argv) {
   }
 
   run->windows.onFrame([](const std::uint32_t* pixels, int width, int height,
-                          std::uint64_t number) {
+                          std::uint64_t presented) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::printf("frame %llu %016llx\n", static_cast<unsigned long long>(number),
-                static_cast<unsigned long long>(Digest(pixels, count)));
-    const Options& opt = g_run->options;
+    const auto digest = static_cast<unsigned long long>(Digest(pixels, count));
     if (g_run->firstFrameMs < 0)
       g_run->firstFrameMs = std::chrono::duration<double, std::milli>(
                                 std::chrono::steady_clock::now() - g_run->launched)
                                 .count();
+    if (!g_run->gameStarted) {
+      std::printf("start-up %llu %016llx\n", static_cast<unsigned long long>(presented), digest);
+      return;
+    }
+    if (g_run->firstGameFrameMs < 0)
+      g_run->firstGameFrameMs = std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - g_run->launched)
+                                    .count();
+    const std::uint32_t number = g_run->frame;
+    std::printf("frame %u %016llx\n", number, digest);
+    const Options& opt = g_run->options;
     if (opt.pngEvery && number % opt.pngEvery == 0) {
       char name[32];
-      std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(number));
+      std::snprintf(name, sizeof name, "/frame-%06u.png", number);
       imagefile::ArgbView view{pixels, width, height, width * 4};
       if (imagefile::saveImage(opt.out + name, imagefile::SaveFormat::Png, view) !=
           imagefile::Status::Ok) {
@@ -233,7 +242,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  OverrideRandomizeSeed(true, o.seed);
+  OverrideRandomizeSeed(true, o.seed ? *o.seed : run->script.seed.value_or(1));
   SetSoundDeviceKind(audio::Backend::Headless);
   const EngineStartup startup{&run->windows, FillModules, ScriptedGameMain};
   int code = RunEngine(startup);
