@@ -205,7 +205,8 @@ void RunPipeline() {
   } else {
     // Wait in the window system until a message arrives or the frame is due: the same
     // messages are handled as a busy poll would, without burning the core.
-    for (;;) {
+    // A frame already due goes ahead without a pump.
+    while (Now() - c.lastFrameTime < c.frameIntervalMs) {
       if (PumpMessages() == 1) return;
       const std::uint32_t elapsed = Now() - c.lastFrameTime;
       if (elapsed >= c.frameIntervalMs) break;

@@ -282,7 +282,8 @@ bool SetDisplayMode(int width, int height, int depth, int windowed, int vertexPr
     case 1: case 2: case 32: vpFlag = gfx::create::SoftwareVertexProcessing; break;
     default: return Fail("Unknown vertex processing mode", err::kVertexProcessing);
   }
-  if (lockable > 1 || lockable < 0) return Fail("Invalid lockable flag", err::kLockableFlag);
+  // Any other value, negative ones too, just means lockable or not.
+  if (lockable > 1) return Fail("Invalid lockable flag", err::kLockableFlag);
 
   g_display.modeSurplusX = surplusX;
   g_display.modeSurplusY = surplusY;

@@ -386,8 +386,8 @@ class SdlWindowSystem final : public WindowSystem {
   void sleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   void messageBox(const std::string& text, const std::string& caption) override {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(),
-                                 window_ ? window_->handle() : nullptr) != 0)
+    // No owner window: the box stands on its own, as the engine's error boxes do.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) != 0)
       std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   }
 

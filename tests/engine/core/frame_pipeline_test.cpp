@@ -270,6 +270,20 @@ TEST_F(Pipeline, CloseEndsTheLoopAndTheWaitWithoutDrawing) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "Present"), log.end());
 }
 
+// The wait pumps only while the frame is not yet due: a due frame is drawn and presented even
+// with a close waiting, which the pump after the frame then sees.
+TEST_F(Pipeline, AFrameAlreadyDueIsDrawnBeforeAWaitingClose) {
+  SyncOn();
+  SyncRate(60);
+  Sync();
+  ws.advance(20);
+  ws.push(platform::ScriptEvent::close());
+  const std::vector<std::string> log = SyncLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "input.Update"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Present"), log.end());
+  EXPECT_EQ(ContinueLoop(), 0);
+}
+
 TEST_F(Pipeline, MouseIsScaledToDisplaySizeAndButtonUpClearsTheBit) {
   TheCoreData().mainWindow->setClientSize(1280, 960);
   ws.push(platform::ScriptEvent::mouseMove(100, 201));
