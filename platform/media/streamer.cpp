@@ -119,11 +119,12 @@ void Streamer::Stop() {
 
 bool Streamer::Seek(std::uint64_t frame) {
   if (frames_ > 0) frame = std::min(frame, frames_);
+  // Already there: what is queued is what follows, so keep it rather than decode it again (a
+  // stopped track is rewound on every stop). Checked before the lock, so the game thread does
+  // not wait for a chunk the worker is decoding.
+  if (base_ + sink_->FramesPlayed() == frame) return true;
   {
     std::lock_guard lock(mutex_);
-    // Already there: what is queued is what follows, so keep it rather than decode it again
-    // (a stopped track is rewound on every stop).
-    if (base_ + sink_->FramesPlayed() == frame) return true;
     if (!source_->Seek(frame)) return false;
     sink_->Flush();
     sourceEnded_.store(false, std::memory_order_relaxed);
