@@ -57,16 +57,14 @@ void RefreshSpriteImages() {
   gfx::Device* device = SpriteCurrentDevice();
   for (SpriteRecord& r : m.records) {
     r.device = device;
-    if (SpriteImageExists(r.image)) {
-      r.width = SpriteImageWidth(r.image);
-      r.height = SpriteImageHeight(r.image);
-      r.texture = SpriteImageTexture(r.image);
-      r.uLimit = SpriteImageUMax(r.image);
-      r.vLimit = SpriteImageVMax(r.image);
-    } else {
-      // A deleted image leaves the sprite in place, drawn without texture.
-      r.texture = nullptr;
-    }
+    // A missing image reads as the image services' "no image" values: size -1, no texture,
+    // limits 1; the quad stays as it was until the sprite next changes.
+    const bool exists = SpriteImageExists(r.image);
+    r.width = exists ? SpriteImageWidth(r.image) : -1;
+    r.height = exists ? SpriteImageHeight(r.image) : -1;
+    r.texture = exists ? SpriteImageTexture(r.image) : nullptr;
+    r.uLimit = exists ? SpriteImageUMax(r.image) : 1.0f;
+    r.vLimit = exists ? SpriteImageVMax(r.image) : 1.0f;
   }
 }
 

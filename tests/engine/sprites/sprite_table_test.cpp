@@ -505,11 +505,17 @@ TEST_F(SpriteTable, ImageChangesReachTheSprites) {
   EXPECT_EQ(r->height, 30);
   EXPECT_EQ(r->texture, FakeTexture(50));
   EXPECT_EQ(r->uLimit, 0.5f);
-  // A deleted image leaves the sprite its size and takes away its texture.
+  // A deleted image reads as no image: size -1, no texture, whole-texture limits; the quad
+  // already computed is kept.
+  const SpriteRecord before = *r;
   Fake().images.erase(1);
   engine.table.sprites.RefreshImages(1);
   EXPECT_EQ(r->texture, nullptr);
-  EXPECT_EQ(r->width, 20);
+  EXPECT_EQ(r->width, -1);
+  EXPECT_EQ(r->height, -1);
+  EXPECT_EQ(r->uLimit, 1.0f);
+  EXPECT_EQ(r->vLimit, 1.0f);
+  EXPECT_EQ(std::memcmp(r->quad, before.quad, sizeof r->quad), 0);
   EXPECT_EQ(engine.TakeError(), 0);
 }
 
