@@ -159,7 +159,7 @@ std::int64_t CdAudio::TrackStart(int track) const {
 
 std::int64_t CdAudio::DiscEnd() const { return cdio_get_track_lsn(cd_, CDIO_CDROM_LEADOUT_TRACK); }
 
-int CdAudio::ParsePosition(const std::string& text, std::int64_t& lsn) const {
+int CdAudio::ParsePosition(const std::string& text, std::int64_t& lsn, bool audio) const {
   // tmsf: a track, optionally followed by minutes, seconds and frames into it.
   std::int64_t parts[4] = {0, 0, 0, 0};
   std::size_t count = 0, begin = 0;
@@ -173,7 +173,7 @@ int CdAudio::ParsePosition(const std::string& text, std::int64_t& lsn) const {
   if (parts[0] < firstTrack_ || parts[0] >= firstTrack_ + trackCount_) return cd_error::kOutOfRange;
   if (parts[2] >= 60 || parts[3] >= kSectorsPerSecond) return cd_error::kBadNumber;
   const int track = static_cast<int>(parts[0]);
-  if (cdio_get_track_format(cd_, static_cast<track_t>(track)) != TRACK_FORMAT_AUDIO)
+  if (audio && cdio_get_track_format(cd_, static_cast<track_t>(track)) != TRACK_FORMAT_AUDIO)
     return cd_error::kNotAudio;
   lsn = TrackStart(track) + (parts[1] * 60 + parts[2]) * kSectorsPerSecond + parts[3];
   if (lsn >= DiscEnd()) return cd_error::kOutOfRange;
@@ -188,10 +188,11 @@ int CdAudio::Play(const std::string& from, const std::string& to) {
   }
   std::int64_t first = TrackStart(firstTrack_), end = DiscEnd();
   if (!from.empty()) {
-    if (int error = ParsePosition(from, first)) return error;
+    if (int error = ParsePosition(from, first, true)) return error;
   }
   if (!to.empty()) {
-    if (int error = ParsePosition(to, end)) return error;
+    // The last audio track of a mixed disc ends where the data track begins.
+    if (int error = ParsePosition(to, end, false)) return error;
   }
   if (first < 0 || end <= first) return cd_error::kOutOfRange;
   if (!output_) return cd_error::kNoOutput;

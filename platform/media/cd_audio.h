@@ -46,7 +46,8 @@ class CdAudio {
   int Open();
   void Close();
   int Play(const std::string& from, const std::string& to);
-  int ParsePosition(const std::string& text, std::int64_t& lsn) const;
+  // audio: the position must lie in an audio track (a start); an end may be any track.
+  int ParsePosition(const std::string& text, std::int64_t& lsn, bool audio) const;
   std::string Mode() const;
   std::int64_t TrackStart(int track) const;
   std::int64_t DiscEnd() const;

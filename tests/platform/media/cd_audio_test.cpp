@@ -66,6 +66,21 @@ TEST_F(CdAudioTest, PlaysATrackToTheNextAndTheLastToTheEndOfTheDisc) {
   EXPECT_NEAR(PlayOut(cd), 2.0, 0.06);
 }
 
+// On a mixed disc the last audio track plays up to the data track, which itself is refused.
+TEST_F(CdAudioTest, LastAudioTrackOfAMixedDiscPlaysToTheDataTrack) {
+  const std::string mixed = folder_ + "/mixed";
+  std::filesystem::create_directory(mixed);
+  CdAudio cd(&out_, media::StreamOptions{false, 0.5}, WriteCdImage(mixed, 2, 1));
+  std::string answer;
+  ASSERT_EQ(cd.Send("open cdaudio"), cd_error::kNone);
+  cd.Send("status cdaudio number of tracks", &answer);
+  EXPECT_EQ(answer, "3");
+  ASSERT_EQ(cd.Send("play cdaudio from 2 to 3"), cd_error::kNone);
+  EXPECT_NEAR(PlayOut(cd), 1.0, 0.06);
+  EXPECT_NEAR(Peak(), 0.25, 0.01);
+  EXPECT_EQ(cd.Send("play cdaudio from 3"), cd_error::kNotAudio);
+}
+
 TEST_F(CdAudioTest, PauseResumeStopAndVolume) {
   CdAudio cd(&out_, media::StreamOptions{false, 0.5}, cue_);
   ASSERT_EQ(cd.Send("open cdaudio"), cd_error::kNone);

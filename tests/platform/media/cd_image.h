@@ -1,5 +1,5 @@
 // A tiny audio CD image (BIN/CUE) for tests: one second per track, track t a 440 Hz tone of
-// amplitude t / 8 on both channels.
+// amplitude t / 8 on both channels; dataTracks one-second data tracks follow, as on a mixed disc.
 #pragma once
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-inline std::string WriteCdImage(const std::string& folder, int tracks) {
+inline std::string WriteCdImage(const std::string& folder, int tracks, int dataTracks = 0) {
   constexpr int kSectorsPerTrack = 75;
   constexpr int kFramesPerSector = 588;
   std::ofstream bin(folder + "/disc.bin", std::ios::binary);
@@ -27,6 +27,13 @@ inline std::string WriteCdImage(const std::string& folder, int tracks) {
     }
     bin.write(reinterpret_cast<const char*>(samples.data()),
               static_cast<std::streamsize>(samples.size() * 2));
+  }
+  for (int t = tracks + 1; t <= tracks + dataTracks; ++t) {
+    char index[64];
+    std::snprintf(index, sizeof index, "    INDEX 01 %02d:%02d:00\n", (t - 1) / 60, (t - 1) % 60);
+    cue << "  TRACK " << (t < 10 ? "0" : "") << t << " MODE1/2352\n" << index;
+    const std::vector<char> sectors(kSectorsPerTrack * 2352, '\x55');
+    bin.write(sectors.data(), static_cast<std::streamsize>(sectors.size()));
   }
   return folder + "/disc.cue";
 }
