@@ -262,7 +262,7 @@ Result Device::reset(PresentParameters& pp) {
 
 Result Device::present(const Rect* source) {
   if (loss_ != Loss::None) return Result::DeviceLost;
-  if (window_ && window_->minimised()) {
+  if (window_ && (window_->minimised() || window_->takeRenderReset())) {
     loss_ = Loss::Lost;
     inScene_ = false;
     return Result::DeviceLost;

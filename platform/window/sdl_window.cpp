@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/window/window.h"
 
@@ -199,10 +200,24 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
   }
 
+  // The renderer's textures (and, on a device reset, the renderer) are gone: drop them so the
+  // next frame makes them again, and report the loss once.
+  void renderReset(bool device) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (device && renderer_) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    renderReset_ = true;
+  }
+  bool takeRenderReset() override { return std::exchange(renderReset_, false); }
+
  private:
   SDL_Window* w_;
   std::string title_, className_;
   SDL_Renderer* renderer_ = nullptr;
+  bool renderReset_ = false;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
 };
@@ -429,6 +444,11 @@ class SdlWindowSystem final : public WindowSystem {
         return;
       case SDL_WINDOWEVENT:
         translateWindowEvent(e.window);
+        return;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        if (window_) window_->renderReset(e.type == SDL_RENDER_DEVICE_RESET);
+        emit(MessageType::Other);
         return;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {

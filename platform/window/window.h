@@ -134,6 +134,9 @@ class Window {
   virtual void focus() = 0;
   // Shows a 32-bit ARGB frame (row pitch in bytes) scaled to the client area.
   virtual void presentFrame(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+  // True once after the desktop dropped what the window shows frames with (its renderer or
+  // render targets were reset): the graphics device treats it as a lost device.
+  virtual bool takeRenderReset() { return false; }
 };
 
 // Never null; video is initialised on first use, so without a display the failure shows up as

@@ -362,6 +362,20 @@ TEST_F(DeviceTest, MinimisedWindowLosesDeviceAtPresent) {
   EXPECT_EQ(dev->present(), Result::DeviceLost);
 }
 
+// A desktop renderer reset loses the device once; a reset then brings it back.
+TEST_F(DeviceTest, RendererResetLosesDeviceUntilReset) {
+  dev->endScene();
+  window.renderReset_ = true;
+  EXPECT_EQ(dev->present(), Result::DeviceLost);
+  EXPECT_EQ(dev->testCooperativeLevel(), Result::DeviceNotReset);
+  gfx::PresentParameters pp = dev->presentParameters();
+  ASSERT_EQ(dev->reset(pp), Result::Ok);
+  EXPECT_EQ(dev->testCooperativeLevel(), Result::Ok);
+  const int before = window.frames;
+  EXPECT_EQ(dev->present(), Result::Ok);
+  EXPECT_EQ(window.frames, before + 1);
+}
+
 TEST_F(DeviceTest, PresentsSourceRectangleOnly) {
   clear(0xFF000000);
   const gfx::Rect r{0, 0, 2, 2};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -39,9 +40,11 @@ class CapturingWindow final : public platform::Window {
                   static_cast<std::size_t>(w) * 4);
     ++frames;
   }
+  bool takeRenderReset() override { return std::exchange(renderReset_, false); }
   std::uint32_t at(int x, int y) const { return frame[static_cast<std::size_t>(y) * frameW + x]; }
 
   bool minimised_ = false;
+  bool renderReset_ = false;
   int frames = 0, frameW = 0, frameH = 0;
   std::vector<std::uint32_t> frame;
 

@@ -105,6 +105,19 @@ TEST(SdlWindowOnX, PresentsSeesInputAndCloses) {
   EXPECT_EQ(screenPixel(cx + cw / 4, cy + ch / 2), "#FF0000");
   EXPECT_EQ(screenPixel(cx + 3 * cw / 4, cy + ch / 2), "#0000FF");
 
+  // A renderer reset is reported once; the next frame makes a new renderer and shows.
+  EXPECT_FALSE(win->takeRenderReset());
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  ASSERT_EQ(SDL_PushEvent(&reset), 1);
+  pump.settle(100);
+  EXPECT_TRUE(win->takeRenderReset());
+  EXPECT_FALSE(win->takeRenderReset());
+  for (auto& p : frame) p = 0xFF00FF00u;
+  win->presentFrame(frame.data(), 64, 48, 64 * 4);
+  pump.settle(300);
+  EXPECT_EQ(screenPixel(cx + cw / 4, cy + ch / 2), "#00FF00");
+
   // Keys: the pointer over the window gives it the keyboard.
   run("xdotool mousemove " + std::to_string(cx + cw / 2) + " " + std::to_string(cy + ch / 2));
   win->focus();
