@@ -8,7 +8,7 @@ build=${BUILD_DIR:-$root/build}
 cd "$root/assets"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display here; a headless demo writes its frames and sound to files instead:" \
-       "cd assets && ../build/tools/headless/tread-arena-headless --frames 600" \
+       "cd $root/assets && $build/tools/headless/tread-arena-headless --frames 600" \
        "--input ../tests/e2e/demo_keys.txt --png-every 60 --out /tmp --wav /tmp/tread-arena.wav"
   exit 0
 fi
