@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/core/core_data.h"
@@ -128,7 +129,8 @@ gfx::Texture* LoadTextureFile(const std::string& path, int divide, bool exact, b
 }
 
 // Loads into `id` without range checks. The image that had the number is replaced only when the
-// new one could be made, so a failed reload keeps what the game had.
+// new one could be made, so a failed reload keeps what the game had; running out of memory
+// fails the load like an unreadable file.
 bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) {
   if (!fileName || !*fileName) return false;
   ImageModule& m = Images();
@@ -138,27 +140,37 @@ bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) 
   // unpacked copy could not fit either).
   char buffer[kMaxPath];
   const bool buffered = length < static_cast<std::size_t>(kMaxPath);
-  std::string path = fileName;
   if (buffered) {
     std::memcpy(buffer, fileName, length + 1);
     if (m.core && m.core->resolveMediaPath) m.core->resolveMediaPath(buffer);
     if (m.core && m.core->unscrambleMedia) m.core->unscrambleMedia(buffer);
-    path = buffer;
   }
-  gfx::Texture* texture = LoadTextureFile(path, divide, mode == 1, mode == 2);
+  std::string path;
+  gfx::Texture* texture = nullptr;
+  ImageRecord record;
+  try {
+    path = buffered ? buffer : fileName;
+    texture = LoadTextureFile(path, divide, mode == 1, mode == 2);
+    if (texture) {
+      record.fileName = fileName;
+      // Room for the record now, so that adding it below cannot fail.
+      if (m.table.size() == m.table.capacity()) m.table.reserve(std::max<std::size_t>(16, 2 * m.table.size()));
+    }
+  } catch (const std::bad_alloc&) {
+    if (texture) texture->release();
+    texture = nullptr;
+  }
   if (buffered && m.core && m.core->rescrambleMedia) m.core->rescrambleMedia(buffer);
   if (!texture) return false;
 
-  ImageRecord record;
   record.texture = texture;
-  record.fileName = fileName;
-  imagefile::ImageInfo info;
   if (mode == 1) {
     record.width = m.lastWidth;
     record.height = m.lastHeight;
     SetImageLimits(record);
   } else {
     // The picture keeps the file's size even when its texture was divided.
+    imagefile::ImageInfo info;
     const bool read = imagefile::readInfo(path, info) == imagefile::Status::Ok;
     record.width = read ? info.width : m.lastWidth;
     record.height = read ? info.height : m.lastHeight;

@@ -37,6 +37,35 @@ bool BlockCodec(std::uint16_t formatTag) {
   return formatTag == tag::ImaAdpcm || formatTag == tag::MsAdpcm || formatTag == tag::Gsm610;
 }
 
+// The most 16-bit PCM bytes one byte of the format's data can decode to. Frame counts come from
+// headers (a partial last block counts as whole, an MPEG stream's own header may claim any
+// length); the data itself cannot hold more than this.
+std::size_t MaxExpansion(const WaveFormat& format) {
+  std::uint16_t formatTag = format.formatTag;
+  if (formatTag == tag::Extensible && format.extra.size() >= 8)  // the sub-format's first two bytes
+    formatTag = static_cast<std::uint16_t>(format.extra[6] | format.extra[7] << 8);
+  switch (formatTag) {
+    case tag::IeeeFloat:
+      return 1;  // 32 or 64 bits a sample
+    case tag::Pcm:
+    case tag::Alaw:
+    case tag::Mulaw:
+      return 2;  // 8 bits a sample at least
+    case tag::ImaAdpcm:
+    case tag::MsAdpcm:
+    case 0x0040:  // G.721
+      return 4;  // 4 bits a sample; block headers hold fewer samples than their size in nibbles
+    case 0x0014:
+      return 8;  // G.723: 3 or 5 bits a sample
+    case tag::Gsm610:
+      return 10;  // 320 samples in 65 bytes
+    default:
+      // MPEG layer III and the rest: the smallest frame (header and side information, about
+      // 21 bytes) decodes to 576 stereo samples.
+      return 128;
+  }
+}
+
 // A RIFF/WAVE file presented to the decoder without copying the sample data: a header built
 // from the format, followed by the caller's bytes.
 struct VirtualWav {
@@ -210,7 +239,10 @@ Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
   const std::size_t frameBytes = std::size_t{2} * source.channels;
   if (info.frames <= 0 || static_cast<std::uint64_t>(info.frames) > kMaxPcmBytes / frameBytes)
     return fail(ConvertStep::StreamSize, ConvertError::Other);
-  const auto frames = static_cast<std::size_t>(info.frames);
+  // Sized for what the data can hold, not for what the header claims.
+  const std::size_t maxFrames = data.size() * MaxExpansion(source) / frameBytes;
+  const auto frames = std::min(static_cast<std::size_t>(info.frames), maxFrames);
+  if (frames == 0) return fail(ConvertStep::StreamSize, ConvertError::Other);
 
   try {
     result.pcm.resize(frames * frameBytes);
@@ -248,6 +280,7 @@ Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
   }
   if (got <= 0) return fail(ConvertStep::Convert, ConvertError::Other);
   result.pcm.resize(static_cast<std::size_t>(got) * frameBytes);
+  if (static_cast<std::size_t>(got) < frames) result.pcm.shrink_to_fit();
   return result;
 }
 

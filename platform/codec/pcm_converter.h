@@ -53,8 +53,10 @@ constexpr std::size_t kMaxPcmBytes = 0x0FFFFFFF;
 // The PCM format the decoder suggests for a compressed format: same channels and rate, 16 bits.
 ConvertError SuggestPcmFormat(const WaveFormat& source, WaveFormat& destination);
 
-// Converts the whole data. On failure one line naming the failing step goes to log (the
-// standard output unless a test passes another stream) and no data is returned.
+// Converts the whole data. The result is at most what the data can decode to (a fixed multiple
+// of its size for each codec: 4 for ADPCM, 10 for GSM 6.10, 128 for MPEG), whatever length the
+// header claims, and is never sized beyond that. On failure one line naming the failing step
+// goes to log (the standard output unless a test passes another stream) and no data is returned.
 Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> data,
                         std::FILE* log = stdout);
 

@@ -11,6 +11,9 @@ using Bytes = std::span<const std::uint8_t>;
 // Detects the format from the content, reads the header into `info` and checks the limits and
 // that the data the header promises can be present. Allocates nothing.
 Status probeImage(Bytes bytes, const Limits& limits, ImageInfo& info);
+// The same on the start of a file of fileSize bytes (at least 128 of them, or the whole file).
+// Truncated with needMore set: the answer needs bytes past `bytes`, which the file has.
+Status probeImage(Bytes bytes, std::uint64_t fileSize, const Limits& limits, ImageInfo& info, bool& needMore);
 
 // Each decoder fills `out` with info.width x info.height ARGB pixels or fails.
 Status decodeWithSdl(Bytes bytes, const ImageInfo& info, ArgbImage& out);  // BMP, PNG, JPEG

@@ -1,9 +1,12 @@
 // Entry points: file access, format dispatch, colour key, sizing and mip chains.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/imagefile/codecs.h"
@@ -17,18 +20,51 @@ bool validName(std::string_view path) {
   return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
-Status readWholeFile(std::string_view path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
+// Memory running out, or a size no vector can hold, fails the call as a picture too large for
+// this machine: no exception leaves the layer.
+template <class Body>
+Status guarded(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return Status::TooLarge;
+  } catch (const std::length_error&) {
+    return Status::TooLarge;
+  }
+}
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// A regular file of at most maxBytes, and its size.
+Status openFile(std::string_view path, std::size_t maxBytes, File& file, std::size_t& size) {
   if (!validName(path)) return Status::InvalidArgument;
   const std::string name(path);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+  file.reset(std::fopen(name.c_str(), "rb"));
   if (!file) return Status::OpenFailed;
   struct stat st {};
   if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return Status::OpenFailed;
   if (std::uint64_t(st.st_size) > maxBytes) return Status::TooLarge;
-  out.resize(std::size_t(st.st_size));
-  if (!out.empty() && std::fread(out.data(), 1, out.size(), file.get()) != out.size()) return Status::OpenFailed;
+  size = std::size_t(st.st_size);
   return Status::Ok;
 }
+
+// Reads on from where `bytes` ends until it holds `size` bytes.
+bool readOn(FILE* file, std::vector<std::uint8_t>& bytes, std::size_t size) {
+  const std::size_t had = bytes.size();
+  if (size <= had) return true;
+  bytes.resize(size);
+  return std::fread(bytes.data() + had, 1, size - had, file) == size - had;
+}
+
+Status readWholeFile(std::string_view path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
+  File file(nullptr, &std::fclose);
+  std::size_t size = 0;
+  if (Status s = openFile(path, maxBytes, file, size); s != Status::Ok) return s;
+  return readOn(file.get(), out, size) ? Status::Ok : Status::OpenFailed;
+}
+
+// Enough for every header; run-length commands and long chunk lists read on from here.
+constexpr std::size_t kFirstRead = 4096;
 
 Status decode(Bytes bytes, const ImageInfo& info, ArgbImage& out) {
   switch (info.fileType) {
@@ -47,36 +83,7 @@ int fullChainLength(int width, int height) {
   return levels;
 }
 
-}  // namespace
-
-const char* statusText(Status status) {
-  switch (status) {
-    case Status::Ok: return "ok";
-    case Status::OpenFailed: return "cannot open file";
-    case Status::UnknownFormat: return "unknown image format";
-    case Status::Corrupt: return "corrupt image data";
-    case Status::Truncated: return "image data truncated";
-    case Status::TooLarge: return "image too large";
-    case Status::Unsupported: return "unsupported image variant";
-    case Status::InvalidArgument: return "invalid argument";
-    case Status::WriteFailed: return "cannot write file";
-  }
-  return "unknown status";
-}
-
-Status readInfo(std::span<const std::uint8_t> bytes, ImageInfo& info, const Limits& limits) {
-  return detail::probeImage(bytes, limits, info);
-}
-
-Status readInfo(std::string_view path, ImageInfo& info, const Limits& limits) {
-  info = ImageInfo{};
-  std::vector<std::uint8_t> bytes;
-  if (Status s = readWholeFile(path, limits.maxFileBytes, bytes); s != Status::Ok) return s;
-  return readInfo(bytes, info, limits);
-}
-
-Status loadImage(std::span<const std::uint8_t> bytes, const LoadOptions& options, LoadedImage& out) {
-  out = LoadedImage{};
+Status loadLevels(std::span<const std::uint8_t> bytes, const LoadOptions& options, LoadedImage& out) {
   const Limits& limits = options.limits;
   if (options.width < 0 || options.height < 0 || options.mipLevels < 0) return Status::InvalidArgument;
   // The decoders take their input size as int.
@@ -110,15 +117,20 @@ Status loadImage(std::span<const std::uint8_t> bytes, const LoadOptions& options
   return Status::Ok;
 }
 
-Status loadImage(std::string_view path, const LoadOptions& options, LoadedImage& out) {
-  out = LoadedImage{};
-  std::vector<std::uint8_t> bytes;
-  if (Status s = readWholeFile(path, options.limits.maxFileBytes, bytes); s != Status::Ok) return s;
-  return loadImage(bytes, options, out);
+Status writeFile(std::string_view path, const std::vector<std::uint8_t>& bytes) {
+  const std::string name(path);
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (!file) return Status::WriteFailed;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(name.c_str());
+    return Status::WriteFailed;
+  }
+  return Status::Ok;
 }
 
-Status encodeImage(SaveFormat format, const ArgbView& view, std::vector<std::uint8_t>& out) {
-  out.clear();
+Status encode(SaveFormat format, const ArgbView& view, std::vector<std::uint8_t>& out) {
   if (!view.pixels || view.width <= 0 || view.height <= 0 || view.pitchBytes < view.width * 4) return Status::InvalidArgument;
   const Limits limits;
   if (view.width > limits.maxDimension || view.height > limits.maxDimension) return Status::TooLarge;
@@ -137,20 +149,71 @@ Status encodeImage(SaveFormat format, const ArgbView& view, std::vector<std::uin
   return Status::InvalidArgument;
 }
 
+}  // namespace
+
+const char* statusText(Status status) {
+  switch (status) {
+    case Status::Ok: return "ok";
+    case Status::OpenFailed: return "cannot open file";
+    case Status::UnknownFormat: return "unknown image format";
+    case Status::Corrupt: return "corrupt image data";
+    case Status::Truncated: return "image data truncated";
+    case Status::TooLarge: return "image too large";
+    case Status::Unsupported: return "unsupported image variant";
+    case Status::InvalidArgument: return "invalid argument";
+    case Status::WriteFailed: return "cannot write file";
+  }
+  return "unknown status";
+}
+
+Status readInfo(std::span<const std::uint8_t> bytes, ImageInfo& info, const Limits& limits) {
+  return detail::probeImage(bytes, limits, info);
+}
+
+Status readInfo(std::string_view path, ImageInfo& info, const Limits& limits) {
+  info = ImageInfo{};
+  return guarded([&] {
+    File file(nullptr, &std::fclose);
+    std::size_t size = 0;
+    if (Status s = openFile(path, limits.maxFileBytes, file, size); s != Status::Ok) return s;
+    // Twice as much each time the header check needs bytes beyond those read.
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t want = kFirstRead;; want *= 2) {
+      if (!readOn(file.get(), bytes, std::min(want, size))) return Status::OpenFailed;
+      bool needMore = false;
+      const Status s = detail::probeImage(bytes, size, limits, info, needMore);
+      if (!needMore || bytes.size() == size) return s;
+    }
+  });
+}
+
+Status loadImage(std::span<const std::uint8_t> bytes, const LoadOptions& options, LoadedImage& out) {
+  out = LoadedImage{};
+  const Status s = guarded([&] { return loadLevels(bytes, options, out); });
+  if (s != Status::Ok) out = LoadedImage{};
+  return s;
+}
+
+Status loadImage(std::string_view path, const LoadOptions& options, LoadedImage& out) {
+  out = LoadedImage{};
+  std::vector<std::uint8_t> bytes;
+  if (Status s = guarded([&] { return readWholeFile(path, options.limits.maxFileBytes, bytes); }); s != Status::Ok)
+    return s;
+  return loadImage(bytes, options, out);
+}
+
+Status encodeImage(SaveFormat format, const ArgbView& view, std::vector<std::uint8_t>& out) {
+  out.clear();
+  const Status s = guarded([&] { return encode(format, view, out); });
+  if (s != Status::Ok) out = {};
+  return s;
+}
+
 Status saveImage(std::string_view path, SaveFormat format, const ArgbView& view) {
   if (!validName(path)) return Status::InvalidArgument;
   std::vector<std::uint8_t> bytes;
   if (Status s = encodeImage(format, view, bytes); s != Status::Ok) return s;
-  const std::string name(path);
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (!file) return Status::WriteFailed;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(name.c_str());
-    return Status::WriteFailed;
-  }
-  return Status::Ok;
+  return guarded([&] { return writeFile(path, bytes); });
 }
 
 }  // namespace imagefile

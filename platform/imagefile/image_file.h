@@ -18,7 +18,8 @@ enum class Status : std::uint8_t {
   UnknownFormat,    // content matches none of the readable formats
   Corrupt,          // header or data inconsistent, or the decoder refused the data
   Truncated,        // the header promises more data than the file holds
-  TooLarge,         // dimensions beyond the limits; refused before any pixel allocation
+  TooLarge,         // dimensions beyond the limits (refused before any pixel allocation), or
+                    // memory for the pixels could not be had
   Unsupported,      // a valid file using a variant this reader does not handle
   InvalidArgument,  // bad sizes, null or empty names, views without pixels
   WriteFailed,
@@ -68,9 +69,13 @@ struct ImageInfo {
 };
 
 // Refused before allocating: beyond either limit a load fails with TooLarge.
+// The pixel budget is the area of four 4096 x 4096 textures, the largest there are: a larger
+// picture is only of use divided (8192 x 8192 by 2, 16384 x 4096 by 4). Decoding it takes up to
+// 256 MB of ARGB plus the decoder's own copy; 16384 x 16384 would take 1 GB of each, and
+// run-length BMP or deflate data can claim that in a few bytes or kilobytes.
 struct Limits {
   int maxDimension = 16384;
-  std::int64_t maxPixels = std::int64_t{16384} * 16384;
+  std::int64_t maxPixels = std::int64_t{8192} * 8192;
   std::size_t maxFileBytes = std::size_t{1} << 30;
 };
 

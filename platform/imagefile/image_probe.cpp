@@ -1,6 +1,9 @@
 // Header parsing for every readable format. Everything here reads at most the headers (and for
-// PNG and JPEG walks the chunk or marker list) and allocates nothing, so it is safe on any
-// input; the decoders run only after this has checked sizes against the limits and the file.
+// PNG and JPEG walks the chunk or marker list, for run-length BMP and TGA the commands) and
+// allocates nothing, so it is safe on any input; the decoders run only after this has checked
+// sizes against the limits and the file. It may see only the start of a file: sizes are checked
+// against the whole file, and a read past the part it has asks for more.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/imagefile/codecs.h"
@@ -12,6 +15,21 @@ constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
   return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
          std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
 }
+
+// The bytes at hand (the whole file or its start) and the whole file's size.
+struct Input {
+  Bytes b;
+  std::uint64_t size;
+  mutable bool more = false;  // a read went past b where the file has more
+
+  const std::uint8_t* p() const { return b.data(); }
+  // Whether [pos, pos + n) is at hand; when not but the file has it, asks for more.
+  bool has(std::uint64_t pos, std::uint64_t n) const {
+    if (pos + n <= b.size()) return true;
+    if (pos + n <= size) more = true;
+    return false;
+  }
+};
 
 bool startsWith(Bytes b, const char* magic, std::size_t n) {
   return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
@@ -25,42 +43,42 @@ Status checkSize(std::int64_t w, std::int64_t h, const Limits& limits) {
 
 // Walks the run-length commands from `pos` so that data ending early fails here: SDL would
 // leave the missing rows black. Runs longer than a row are the decoder's to clip.
-Status walkBmpRle(Bytes b, std::size_t pos, std::int64_t rows, bool fourBit) {
+Status walkBmpRle(const Input& in, std::uint64_t pos, std::int64_t rows, bool fourBit) {
   std::int64_t row = 0;
   while (row < rows) {
-    if (pos + 2 > b.size()) return Status::Truncated;
-    const unsigned count = b[pos], code = b[pos + 1];
+    if (!in.has(pos, 2)) return Status::Truncated;
+    const unsigned count = in.b[pos], code = in.b[pos + 1];
     pos += 2;
     if (count != 0) continue;  // a run of one value
     if (code == 0) ++row;  // end of line
     else if (code == 1) return Status::Ok;  // end of bitmap
     else if (code == 2) {  // move right and down
-      if (pos + 2 > b.size()) return Status::Truncated;
-      row += b[pos + 1];
+      if (!in.has(pos, 2)) return Status::Truncated;
+      row += in.b[pos + 1];
       pos += 2;
     } else {  // literal pixels, padded to a 16-bit boundary
-      const std::size_t bytes = fourBit ? (code + 1) / 2 : code;
-      pos += (bytes + 1) & ~std::size_t{1};
-      if (pos > b.size()) return Status::Truncated;
+      const std::uint64_t bytes = fourBit ? (code + 1) / 2 : code;
+      pos += (bytes + 1) & ~std::uint64_t{1};
+      if (pos > in.size) return Status::Truncated;
     }
   }
   return Status::Ok;
 }
 
-Status probeBmp(Bytes b, const Limits& limits, ImageInfo& info) {
-  const std::uint8_t* p = b.data();
-  if (b.size() < 18) return Status::Truncated;
+Status probeBmp(const Input& in, const Limits& limits, ImageInfo& info) {
+  const std::uint8_t* p = in.p();
+  if (!in.has(0, 18)) return Status::Truncated;
   const std::uint32_t offBits = le32(p + 10);
   const std::uint32_t headerSize = le32(p + 14);
   std::int64_t w = 0, h = 0;
   unsigned bpp = 0, compression = 0;
   if (headerSize == 12) {
-    if (b.size() < 26) return Status::Truncated;
+    if (!in.has(0, 26)) return Status::Truncated;
     w = le16(p + 18);
     h = le16(p + 20);
     bpp = le16(p + 24);
   } else if (headerSize >= 40 && headerSize <= 124) {
-    if (b.size() < 54) return Status::Truncated;
+    if (!in.has(0, 54)) return Status::Truncated;
     w = std::int32_t(le32(p + 18));
     h = std::int32_t(le32(p + 22));  // negative: rows stored top-down
     bpp = le16(p + 28);
@@ -78,16 +96,17 @@ Status probeBmp(Bytes b, const Limits& limits, ImageInfo& info) {
   if (bitfields && bpp != 16 && bpp != 32) return Status::Corrupt;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return Status::Corrupt;
   if (offBits < 14 + headerSize) return Status::Corrupt;
-  if (offBits > b.size()) return Status::Truncated;
+  if (offBits > in.size) return Status::Truncated;
 
   // Masks sit at the same offsets whether inside a V2+ header or after a 40-byte one.
-  auto maskAt = [&](std::size_t off) -> std::uint32_t { return off + 4 <= b.size() ? le32(p + off) : 0; };
+  auto maskAt = [&](std::size_t off) -> std::uint32_t { return in.has(off, 4) ? le32(p + off) : 0; };
   std::uint32_t rMask = 0, gMask = 0, aMask = 0;
   if (bitfields) {
     rMask = maskAt(54);
     gMask = maskAt(58);
   }
   if ((bitfields && headerSize >= 56) || compression == 6) aMask = maskAt(66);
+  if (in.more) return Status::Truncated;
 
   info.fileType = FileType::Bmp;
   info.width = int(w);
@@ -109,18 +128,18 @@ Status probeBmp(Bytes b, const Limits& limits, ImageInfo& info) {
       else info.format = PixelFormat::Unknown;
       break;
   }
-  if (rle) return walkBmpRle(b, offBits, h, compression == 2);
+  if (rle) return walkBmpRle(in, offBits, h, compression == 2);
   {
     const std::int64_t rowBytes = (w * bpp + 31) / 32 * 4;
     const std::int64_t lastRow = (w * bpp + 7) / 8;  // the final row's padding may be missing
-    if (std::int64_t(offBits) + rowBytes * (h - 1) + lastRow > std::int64_t(b.size())) return Status::Truncated;
+    if (std::uint64_t(offBits) + std::uint64_t(rowBytes * (h - 1) + lastRow) > in.size) return Status::Truncated;
   }
   return Status::Ok;
 }
 
-Status probePng(Bytes b, const Limits& limits, ImageInfo& info) {
-  const std::uint8_t* p = b.data();
-  if (b.size() < 33) return Status::Truncated;
+Status probePng(const Input& in, const Limits& limits, ImageInfo& info) {
+  const std::uint8_t* p = in.p();
+  if (!in.has(0, 33)) return Status::Truncated;
   if (be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0) return Status::Corrupt;
   const std::uint32_t w = be32(p + 16), h = be32(p + 20);
   const unsigned depth = p[24], colourType = p[25];
@@ -139,17 +158,17 @@ Status probePng(Bytes b, const Limits& limits, ImageInfo& info) {
   if (!depthOk || p[26] != 0 || p[27] != 0 || p[28] > 1) return Status::Corrupt;
 
   bool transparency = false, sawData = false;
-  for (std::size_t pos = 8; pos + 8 <= b.size();) {
+  for (std::uint64_t pos = 8; in.has(pos, 8);) {
     const std::uint32_t len = be32(p + pos);
     if (len > 0x7FFFFFFF) return Status::Corrupt;
     if (std::memcmp(p + pos + 4, "IDAT", 4) == 0) { sawData = true; break; }
     if (std::memcmp(p + pos + 4, "tRNS", 4) == 0) transparency = true;
-    pos += 12 + std::size_t(len);
+    pos += 12 + std::uint64_t(len);
   }
   if (!sawData) return Status::Truncated;
   // Deflate expands at most about 1032 to 1: a small file cannot hold a large picture.
   const std::uint64_t raw = std::uint64_t(h) * (1 + (std::uint64_t(w) * channels * depth + 7) / 8);
-  if (raw > std::uint64_t(b.size()) * 1100 + 65536) return Status::Truncated;
+  if (raw > in.size * 1100 + 65536) return Status::Truncated;
 
   info.fileType = FileType::Png;
   info.width = int(w);
@@ -166,22 +185,22 @@ Status probePng(Bytes b, const Limits& limits, ImageInfo& info) {
   return Status::Ok;
 }
 
-Status probeJpeg(Bytes b, const Limits& limits, ImageInfo& info) {
-  const std::uint8_t* p = b.data();
-  std::size_t pos = 2;
+Status probeJpeg(const Input& in, const Limits& limits, ImageInfo& info) {
+  const std::uint8_t* p = in.p();
+  std::uint64_t pos = 2;
   for (;;) {
-    while (pos < b.size() && p[pos] != 0xFF) ++pos;  // tolerate junk between segments
-    while (pos < b.size() && p[pos] == 0xFF) ++pos;
-    if (pos >= b.size()) return Status::Truncated;
+    while (in.has(pos, 1) && p[pos] != 0xFF) ++pos;  // tolerate junk between segments
+    while (in.has(pos, 1) && p[pos] == 0xFF) ++pos;
+    if (!in.has(pos, 1)) return Status::Truncated;
     const unsigned marker = p[pos++];
     if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (marker == 0xD9 || marker == 0xDA) return Status::Corrupt;  // image end or scan before any frame
-    if (pos + 2 > b.size()) return Status::Truncated;
+    if (!in.has(pos, 2)) return Status::Truncated;
     const unsigned len = unsigned(p[pos] << 8 | p[pos + 1]);
     if (len < 2) return Status::Corrupt;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
-      if (len < 8 || pos + 8 > b.size()) return Status::Truncated;
+      if (len < 8 || !in.has(pos, 8)) return Status::Truncated;
       const std::int64_t h = p[pos + 3] << 8 | p[pos + 4];
       const std::int64_t w = p[pos + 5] << 8 | p[pos + 6];
       const int components = p[pos + 7];
@@ -214,14 +233,14 @@ bool looksLikeTga(Bytes b) {
   }
 }
 
-Status probeTga(Bytes b, const Limits& limits, ImageInfo& info) {
-  const std::uint8_t* p = b.data();
+Status probeTga(const Input& in, const Limits& limits, ImageInfo& info) {
+  const std::uint8_t* p = in.p();
   const unsigned type = p[2], bpp = p[16];
   const std::int64_t w = le16(p + 12), h = le16(p + 14);
   if (Status s = checkSize(w, h, limits); s != Status::Ok) return s;
   const std::int64_t mapBytes = p[1] ? std::int64_t(le16(p + 5)) * ((p[7] + 7) / 8) : 0;
   const std::int64_t start = 18 + p[0] + mapBytes;
-  const std::int64_t available = std::int64_t(b.size()) - start;
+  const std::int64_t available = std::int64_t(in.size) - start;
   const std::int64_t pixelBytes = (bpp + 7) / 8;
   if (available <= 0) return Status::Truncated;
   if (type < 9 && w * h * pixelBytes > available) return Status::Truncated;
@@ -229,11 +248,11 @@ Status probeTga(Bytes b, const Limits& limits, ImageInfo& info) {
     // stb_image reads zeros past the end of the data; check the packets cover every pixel.
     std::int64_t pos = start, pixels = 0;
     while (pixels < w * h) {
-      if (pos >= std::int64_t(b.size())) return Status::Truncated;
+      if (!in.has(std::uint64_t(pos), 1)) return Status::Truncated;
       const unsigned packet = p[pos++];
       const std::int64_t count = (packet & 0x7F) + 1;
       pos += packet & 0x80 ? pixelBytes : count * pixelBytes;
-      if (pos > std::int64_t(b.size())) return Status::Truncated;
+      if (pos > std::int64_t(in.size)) return Status::Truncated;
       pixels += count;
     }
   }
@@ -284,9 +303,9 @@ DdsLayout ddsMaskFormat(unsigned bits, std::uint32_t r, std::uint32_t g, std::ui
   return {PixelFormat::Unknown, alpha};
 }
 
-Status probeDds(Bytes b, const Limits& limits, ImageInfo& info) {
-  const std::uint8_t* p = b.data();
-  if (b.size() < 128) return Status::Truncated;
+Status probeDds(const Input& in, const Limits& limits, ImageInfo& info) {
+  const std::uint8_t* p = in.p();
+  if (!in.has(0, 128)) return Status::Truncated;
   if (le32(p + 4) != 124 || le32(p + 76) != 32) return Status::Corrupt;
   const std::int64_t h = le32(p + 12), w = le32(p + 16);
   if (Status s = checkSize(w, h, limits); s != Status::Ok) return s;
@@ -317,7 +336,7 @@ Status probeDds(Bytes b, const Limits& limits, ImageInfo& info) {
   } else {
     return Status::Unsupported;
   }
-  if (128 + level0 > std::int64_t(b.size())) return Status::Truncated;
+  if (128 + level0 > std::int64_t(in.size)) return Status::Truncated;
 
   info.fileType = FileType::Dds;
   info.width = int(w);
@@ -330,18 +349,27 @@ Status probeDds(Bytes b, const Limits& limits, ImageInfo& info) {
 
 }  // namespace
 
-Status probeImage(Bytes bytes, const Limits& limits, ImageInfo& info) {
+Status probeImage(Bytes bytes, std::uint64_t fileSize, const Limits& limits, ImageInfo& info, bool& needMore) {
   info = ImageInfo{};
+  needMore = false;
+  // The signatures and TGA's header fit in what the caller reads first.
+  const Input in{bytes, std::max<std::uint64_t>(fileSize, bytes.size())};
   ImageInfo found;
   Status s;
-  if (startsWith(bytes, "BM", 2)) s = probeBmp(bytes, limits, found);
-  else if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) s = probePng(bytes, limits, found);
-  else if (startsWith(bytes, "\xFF\xD8\xFF", 3)) s = probeJpeg(bytes, limits, found);
-  else if (startsWith(bytes, "DDS ", 4)) s = probeDds(bytes, limits, found);
-  else if (looksLikeTga(bytes)) s = probeTga(bytes, limits, found);
+  if (startsWith(bytes, "BM", 2)) s = probeBmp(in, limits, found);
+  else if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) s = probePng(in, limits, found);
+  else if (startsWith(bytes, "\xFF\xD8\xFF", 3)) s = probeJpeg(in, limits, found);
+  else if (startsWith(bytes, "DDS ", 4)) s = probeDds(in, limits, found);
+  else if (looksLikeTga(bytes)) s = probeTga(in, limits, found);
   else return Status::UnknownFormat;
+  needMore = s == Status::Truncated && in.more;
   if (s == Status::Ok) info = found;
   return s;
+}
+
+Status probeImage(Bytes bytes, const Limits& limits, ImageInfo& info) {
+  bool needMore = false;
+  return probeImage(bytes, bytes.size(), limits, info, needMore);
 }
 
 }  // namespace imagefile::detail

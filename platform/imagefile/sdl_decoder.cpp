@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <bit>
+#include <memory>
 
 #include "platform/imagefile/codecs.h"
 
@@ -78,17 +79,19 @@ Status decodeWithSdl(Bytes bytes, const ImageInfo& info, ArgbImage& out) {
     default: break;
   }
   SDL_RWclose(rw);
+  // Freed however this ends: the pixel buffer below may fail to allocate.
+  const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(loaded, &SDL_FreeSurface);
   if (!loaded) return Status::Corrupt;
-  bool ok = loaded->w == info.width && loaded->h == info.height && SDL_LockSurface(loaded) == 0;
+  if (loaded->w != info.width || loaded->h != info.height) return Status::Corrupt;
+  out.width = info.width;
+  out.height = info.height;
+  out.pixels.resize(std::size_t(info.width) * std::size_t(info.height));
+  bool ok = SDL_LockSurface(loaded) == 0;
   if (ok) {
-    out.width = info.width;
-    out.height = info.height;
-    out.pixels.resize(std::size_t(info.width) * std::size_t(info.height));
     // BMPs without an alpha mask are opaque whatever their unused fourth byte holds.
     ok = toArgb(loaded, info.fileType == FileType::Bmp && !info.hasAlpha, out);
     SDL_UnlockSurface(loaded);
   }
-  SDL_FreeSurface(loaded);
   if (!ok) out = ArgbImage{};
   return ok ? Status::Ok : Status::Corrupt;
 }

@@ -302,6 +302,12 @@ TEST_F(Images, FailuresRecordTheirCodeAndChangeNothingElse) {
   huge.height = 100000;
   huge.bpp = 24;
   const std::string hugeFile = WriteBytes("huge.bmp", imagefile::test::makeBmp(huge));
+  // 64 bytes and 31 KB that a divide of 4 would bring to a 4096 texture: decoding them whole
+  // would take over a gigabyte.
+  const std::string tinyRle =
+      WriteBytes("tiny_rle.bmp", imagefile::test::makeBmp({16384, 16384, 8, 1, {0, 0xFFFFFF}, {0, 1}}));
+  const std::string smallPng =
+      WriteBytes("small.png", imagefile::test::makePngHeader(16384, 16384, 1, 0, 31 * 1024));
   const std::string longName = Path(std::string(5000, 'n') + ".bmp");
   const Pixels before = Level0(3);
   gfx::Texture* const texture = ImageTexture(3);
@@ -318,6 +324,8 @@ TEST_F(Images, FailuresRecordTheirCodeAndChangeNothingElse) {
       {"load text named .png", [&] { LoadImage(text.c_str(), 3); }, 506},
       {"load huge dimensions", [&] { LoadImage(hugeFile.c_str(), 3, 1); }, 506},
       {"load huge dimensions, divided", [&] { LoadImage(hugeFile.c_str(), 3, 0, 2); }, 506},
+      {"load RLE BMP claiming 16384 square, divided", [&] { LoadImage(tinyRle.c_str(), 3, 0, 4); }, 506},
+      {"load PNG claiming 16384 square, divided", [&] { LoadImage(smallPng.c_str(), 3, 0, 4); }, 506},
       {"load a directory", [&] { LoadImage(dir_.c_str(), 3); }, 506},
       {"load over-long name", [&] { LoadImage(longName.c_str(), 3); }, 506},
       {"load null name", [&] { LoadImage(nullptr, 3); }, 506},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -123,6 +124,60 @@ TEST(PcmConverter, ReportsTheFailingStepWithItsLine) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failedStep, c.step);
     EXPECT_TRUE(result.pcm.empty());
+  }
+}
+
+// A header may claim far more samples than the data holds: IMA ADPCM in 64 KB blocks with 4
+// bytes of the second present (counted as a whole block), or an MPEG stream whose Xing header
+// counts 100000 frames with 11 present (115 million samples, 230 MB). The result, and the memory behind it, stays within what the
+// data can decode to.
+TEST(PcmConverter, SizesTheResultByTheDataNotByTheHeader) {
+  WaveFormat ima;
+  ima.formatTag = codec::tag::ImaAdpcm;
+  ima.channels = 2;
+  ima.samplesPerSec = 8000;
+  ima.avgBytesPerSec = 8000;
+  ima.blockAlign = 65535;
+  ima.bitsPerSample = 4;
+  ima.extra = {0xF8, 0xFF};  // 65528 samples a block
+  const std::vector<std::uint8_t> imaData(65535 + 4, 0x77);
+
+  // Silent MPEG-1 layer III frames, 32 kbit/s at 48 kHz mono: 96 bytes for 1152 samples.
+  std::vector<std::uint8_t> mpeg;
+  for (int i = 0; i < 11; ++i) {
+    const std::size_t at = mpeg.size();
+    mpeg.insert(mpeg.end(), {0xFF, 0xFB, 0x14, 0xC0});
+    mpeg.resize(at + 96, 0);
+    if (i == 0) {  // after the side information: a frame count of 100000
+      const std::uint8_t xing[] = {'X', 'i', 'n', 'g', 0, 0, 0, 1, 0x00, 0x01, 0x86, 0xA0};
+      std::copy(std::begin(xing), std::end(xing), mpeg.begin() + static_cast<std::ptrdiff_t>(at + 21));
+    }
+  }
+  WaveFormat layer3;
+  layer3.formatTag = 0x0055;
+  layer3.channels = 1;
+  layer3.samplesPerSec = 48000;
+  layer3.avgBytesPerSec = 4000;
+  layer3.blockAlign = 1;
+  layer3.extra = {1, 0, 2, 0, 0, 0, 96, 0, 1, 0, 0x71, 0x05};
+
+  const struct {
+    const char* what;
+    const WaveFormat& format;
+    const std::vector<std::uint8_t>& data;
+    std::size_t maxBytes;
+  } cases[] = {
+      {"IMA ADPCM, a block cut short", ima, imaData, 4 * imaData.size()},
+      {"MPEG layer III, frame count far beyond the data", layer3, mpeg, 128 * mpeg.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    codec::Conversion result;
+    EXPECT_EQ(ConvertCapturing(c.format, c.data, result), "");
+    ASSERT_TRUE(result.ok());
+    EXPECT_GT(result.pcm.size(), 0u);
+    EXPECT_LE(result.pcm.size(), c.maxBytes);
+    EXPECT_LE(result.pcm.capacity(), c.maxBytes);
   }
 }
 

@@ -104,6 +104,27 @@ inline Bytes makeBmp(const BmpSpec& s) {
   return file;
 }
 
+// A PNG whose IHDR claims w x h, then an ancillary chunk of `filler` zero bytes when asked for,
+// then an empty IDAT. Checksums are left zero: only decoding looks at them.
+inline Bytes makePngHeader(std::uint32_t w, std::uint32_t h, std::uint8_t depth = 8, std::uint8_t colourType = 6,
+                           std::size_t filler = 0) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&b](const char* type, const Bytes& body) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(body.size() >> s));
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), body.begin(), body.end());
+    b.insert(b.end(), 4, 0);
+  };
+  Bytes ihdr;
+  for (std::uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(std::uint8_t(v >> s));
+  ihdr.insert(ihdr.end(), {depth, colourType, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  if (filler) chunk("zzZz", Bytes(filler));
+  chunk("IDAT", {});
+  return b;
+}
+
 // An 18-byte TGA header followed by optional colour map and data.
 inline Bytes makeTga(int type, int width, int height, int bpp, std::uint8_t descriptor, const Bytes& colourMap,
                      int mapEntries, int mapBits, const Bytes& data) {

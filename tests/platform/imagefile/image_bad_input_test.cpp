@@ -28,15 +28,6 @@ Bytes truncated(Bytes b, std::size_t keep) {
   return b;
 }
 
-// A PNG whose IHDR claims w x h, with an empty IDAT.
-Bytes pngHeader(std::uint32_t w, std::uint32_t h) {
-  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (std::uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
-  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0});
-  return b;
-}
-
 Bytes jpegFrame(int w, int h) {
   return {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, std::uint8_t(h >> 8), std::uint8_t(h), std::uint8_t(w >> 8), std::uint8_t(w), 1, 1, 0x11, 0};
 }
@@ -77,12 +68,16 @@ std::vector<BadCase> badCases() {
       {"bmpEmbeddedPng", test::makeBmp({3, 2, 24, 5, {}, Bytes(24)}), Status::Unsupported},
       {"bmpRleEndsEarly", rleShort, Status::Truncated},
       {"bmpRleCutInLiteral", rleCut, Status::Truncated},
+      // 64 bytes: the picture ends at once and the decoder would fill 16384 x 16384 with index 0.
+      {"bmpRleOverThePixelBudget", test::makeBmp({16384, 16384, 8, 1, {0, 0xFFFFFF}, {0, 1}}), Status::TooLarge},
       {"bmpIndexOutsidePalette", badPalette, Status::Corrupt, Status::Ok},
       {"pngSignatureOnly", truncated(fixture("png_gray.png"), 8), Status::Truncated},
       {"pngCutBeforeData", truncated(fixture("png_gray.png"), 33), Status::Truncated},
-      {"pngHuge", pngHeader(100000, 100000), Status::TooLarge},
-      {"pngLargeClaimInTinyFile", pngHeader(16000, 16000), Status::Truncated},
-      {"pngZeroSize", pngHeader(0, 5), Status::Corrupt},
+      {"pngHuge", test::makePngHeader(100000, 100000), Status::TooLarge},
+      {"pngLargeClaimInTinyFile", test::makePngHeader(8000, 8000), Status::Truncated},
+      // 31 KB is enough for deflate to hold 16384 x 16384 one-bit pixels: only the budget stops it.
+      {"pngOverThePixelBudget", test::makePngHeader(16384, 16384, 1, 0, 31 * 1024), Status::TooLarge},
+      {"pngZeroSize", test::makePngHeader(0, 5), Status::Corrupt},
       {"pngCorruptData", [] { Bytes b = fixture("png_gray.png"); b[b.size() - 20] ^= 0xFF; return b; }(), Status::Corrupt, Status::Ok},
       {"jpegSoiOnly", {0xFF, 0xD8, 0xFF}, Status::Truncated},
       {"jpegHuge", jpegFrame(65535, 65535), Status::TooLarge},
@@ -118,6 +113,43 @@ TEST_P(ImageFileBadInput, FailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageFileBadInput, ::testing::ValuesIn(badCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TA_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TA_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#ifdef TA_SANITIZED_ALLOCATOR
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// A caller that lifts the limits may ask for more than can be had: the load fails, nothing is
+// thrown out of it.
+TEST(ImageFileBadInput, PixelsThatCannotBeAllocatedFailTheLoad) {
+  const struct {
+    const char* name;
+    int side;
+  } cases[] = {
+      {"more than a vector can hold", INT_MAX},
+      {"more than memory (4 EiB)", 1 << 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sanitizer's allocator aborts where the plain one throws.
+    if (kSanitizedAllocator && c.side != INT_MAX) continue;
+    LoadOptions options;
+    options.width = options.height = c.side;
+    options.limits.maxDimension = INT_MAX;
+    options.limits.maxPixels = INT64_MAX;
+    LoadedImage image;
+    EXPECT_EQ(loadImage(fixture("png_gray.png"), options, image), Status::TooLarge);
+    EXPECT_TRUE(image.levels.empty());
+  }
+}
 
 TEST(ImageFileBadInput, FileNamesAndOptions) {
   const std::string dir = ::testing::TempDir();

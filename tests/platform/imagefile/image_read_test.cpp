@@ -2,6 +2,7 @@
 // colour key, picture information without decoding.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -279,6 +280,68 @@ TEST(ImageFileInfo, ReadsHeadersOnly) {
     EXPECT_EQ(info.bitsPerPixel, c.bits);
     EXPECT_EQ(info.hasAlpha, c.alpha);
   }
+}
+
+// Bytes this process has read through system calls so far.
+std::uint64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no read count in /proc/self/io";
+  return 0;
+}
+
+// From a file, only the headers are read unless the answer needs more: run-length commands, or
+// chunks and segments past the first read. Either way the answer is the one the bytes give.
+TEST(ImageFileInfo, FromAFileReadsOnlyWhatTheHeaderCheckNeeds) {
+  const Bytes pixels = test::makeBmp({512, 512, 32, 0, {}, Bytes(std::size_t{1} << 20)});
+  Bytes rle;  // 3 x 5000: a run and an end of line a row, 20 KB in all
+  for (int y = 0; y < 5000; ++y) rle.insert(rle.end(), {3, 1, 0, 0});
+  const Bytes rleCut(rle.begin(), rle.end() - 4);
+  rle.insert(rle.end(), {0, 1});
+  Bytes png = readFixture("png_gray.png");
+  Bytes chunk = {0, 0, 0x27, 0x10, 'z', 'z', 'Z', 'z'};  // 10000 bytes and a checksum
+  chunk.resize(chunk.size() + 10000 + 4);
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  Bytes jpeg = readFixture("jpeg_solid.jpg");
+  Bytes segment = {0xFF, 0xE1, 0x27, 0x10};  // 10000 bytes with the length
+  segment.resize(2 + 10000);
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+
+  const struct {
+    const char* name;
+    Bytes file;
+    Status expected;
+    bool headerOnly;
+  } cases[] = {
+      {"1 MB of BMP pixels", pixels, Status::Ok, true},
+      {"BMP pixels cut short", Bytes(pixels.begin(), pixels.end() - 1), Status::Truncated, true},
+      {"RLE commands past the first read", test::makeBmp({3, 5000, 8, 1, kPalette, rle}), Status::Ok, false},
+      {"RLE commands cut short", test::makeBmp({3, 5000, 8, 1, kPalette, rleCut}), Status::Truncated, false},
+      {"PNG chunk before the data", png, Status::Ok, false},
+      {"JPEG segment before the frame", jpeg, Status::Ok, false},
+  };
+  const std::string path = ::testing::TempDir() + "imagefile_info_read";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    ImageInfo fromBytes, fromFile;
+    EXPECT_EQ(readInfo(c.file, fromBytes), c.expected);
+    const std::uint64_t before = bytesReadSoFar();
+    EXPECT_EQ(readInfo(path, fromFile), c.expected);
+    const std::uint64_t read = bytesReadSoFar() - before;
+    EXPECT_EQ(fromFile.width, fromBytes.width);
+    EXPECT_EQ(fromFile.height, fromBytes.height);
+    EXPECT_EQ(fromFile.fileType, fromBytes.fileType);
+    EXPECT_EQ(fromFile.format, fromBytes.format);
+    EXPECT_EQ(fromFile.hasAlpha, fromBytes.hasAlpha);
+    if (c.headerOnly) {
+      EXPECT_LT(read, 64u * 1024);
+    }
+  }
+  std::remove(path.c_str());
 }
 
 TEST(ImageFileInfo, SucceedsWhereDecodingFails) {
