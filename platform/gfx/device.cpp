@@ -257,12 +257,16 @@ void Device::simulateLoss() {
 Result Device::reset(PresentParameters& pp) {
   if (recording_) return Result::InvalidCall;
   if (loss_ != Loss::None && window_ && window_->minimised()) return Result::DeviceLost;
-  return buildSwapChain(pp);
+  const Result r = buildSwapChain(pp);
+  // A renderer reset reported while the device was already lost is covered by this reset.
+  if (r == Result::Ok && window_) window_->takeRenderReset();
+  return r;
 }
 
 Result Device::present(const Rect* source) {
   if (loss_ != Loss::None) return Result::DeviceLost;
-  if (window_ && (window_->minimised() || window_->takeRenderReset())) {
+  const bool rendererReset = window_ && window_->takeRenderReset();
+  if (rendererReset || (window_ && window_->minimised())) {
     loss_ = Loss::Lost;
     inScene_ = false;
     return Result::DeviceLost;

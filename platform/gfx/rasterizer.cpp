@@ -151,19 +151,22 @@ int addrKind(std::uint32_t mode, int size) {
   return (size & (size - 1)) == 0 ? kWrapPow2 : kWrap;
 }
 
+// Whether n steps of a 16.16 walk from a by d (and, for the linear filter, each next texel)
+// stay inside 0..size-1.
+inline bool walkInside(std::int64_t a, std::int64_t d, int n, int size, bool linear) {
+  const std::int64_t b = a + d * (n - 1);
+  const std::int64_t lo = std::min(a, b) >> 16, hi = (std::max(a, b) >> 16) + (linear ? 1 : 0);
+  return lo >= 0 && hi < size;
+}
+
 // Wrapping costs a division per texel unless the size is a power of two; a chunk whose texels
 // all lie inside the texture needs no wrapping and takes the clamping sampler instead.
 inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std::int64_t u,
                              std::int64_t v, std::int64_t du, std::int64_t dv, int n, int w,
                              int h) {
   if (au != kWrap && av != kWrap) return general;
-  auto inside = [&](std::int64_t a, std::int64_t d, int size) {
-    const std::int64_t b = a + d * (n - 1);
-    const std::int64_t lo = std::min(a, b) >> 16, hi = (std::max(a, b) >> 16) + (linear ? 1 : 0);
-    return lo >= 0 && hi < size;
-  };
-  const int cu = (au == kWrap && inside(u, du, w)) ? kClamp : au;
-  const int cv = (av == kWrap && inside(v, dv, h)) ? kClamp : av;
+  const int cu = (au == kWrap && walkInside(u, du, n, w, linear)) ? kClamp : au;
+  const int cv = (av == kWrap && walkInside(v, dv, n, h, linear)) ? kClamp : av;
   return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
 }
 
@@ -530,11 +533,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const SpanPlan& p) 
   // needed); the general sampler takes the rest.
   const bool narrow = !linear && p.narrow;
   auto sampleChunk = [&](int n) {
-    auto inside = [n](std::int64_t a, std::int64_t d, int size) {
-      const std::int64_t b = a + d * (n - 1);
-      return (std::min(a, b) >> 16) >= 0 && (std::max(a, b) >> 16) < size;
-    };
-    if (narrow && inside(U, dU, texW_) && inside(V, dV, texH_)) {
+    if (narrow && walkInside(U, dU, n, texW_, false) && walkInside(V, dV, n, texH_, false)) {
       kern.sampleNearest(buf, n, static_cast<std::int32_t>(U), static_cast<std::int32_t>(V),
                          n > 1 ? static_cast<std::int32_t>(dU) : 0,
                          n > 1 ? static_cast<std::int32_t>(dV) : 0, tv.p, tv.pitch);

@@ -191,8 +191,14 @@ int CdAudio::Play(const std::string& from, const std::string& to) {
     if (int error = ParsePosition(from, first, true)) return error;
   }
   if (!to.empty()) {
-    // The last audio track of a mixed disc ends where the data track begins.
     if (int error = ParsePosition(to, end, false)) return error;
+  }
+  // Audio stops where a data track begins (a mixed disc), whatever end was asked for.
+  for (int t = firstTrack_; t < firstTrack_ + trackCount_; ++t) {
+    const std::int64_t start = TrackStart(t);
+    if (start > first && start < end &&
+        cdio_get_track_format(cd_, static_cast<track_t>(t)) != TRACK_FORMAT_AUDIO)
+      end = start;
   }
   if (first < 0 || end <= first) return cd_error::kOutOfRange;
   if (!output_) return cd_error::kNoOutput;

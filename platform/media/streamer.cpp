@@ -122,7 +122,9 @@ bool Streamer::Seek(std::uint64_t frame) {
   // Already there: what is queued is what follows, so keep it rather than decode it again (a
   // stopped track is rewound on every stop). Checked before the lock, so the game thread does
   // not wait for a chunk the worker is decoding.
-  if (base_ + sink_->FramesPlayed() == frame) return true;
+  // A stream that ended (perhaps on a read error) is sought again, so its source gets retried.
+  if (!sourceEnded_.load(std::memory_order_relaxed) && base_ + sink_->FramesPlayed() == frame)
+    return true;
   {
     std::lock_guard lock(mutex_);
     if (!source_->Seek(frame)) return false;

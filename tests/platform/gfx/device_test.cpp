@@ -374,6 +374,13 @@ TEST_F(DeviceTest, RendererResetLosesDeviceUntilReset) {
   const int before = window.frames;
   EXPECT_EQ(dev->present(), Result::Ok);
   EXPECT_EQ(window.frames, before + 1);
+
+  // A renderer reset while the device is already lost is covered by the one reset.
+  dev->simulateLoss();
+  window.renderReset_ = true;
+  EXPECT_EQ(dev->present(), Result::DeviceLost);
+  ASSERT_EQ(dev->reset(pp), Result::Ok);
+  EXPECT_EQ(dev->present(), Result::Ok);
 }
 
 TEST_F(DeviceTest, PresentsSourceRectangleOnly) {

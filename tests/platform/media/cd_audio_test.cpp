@@ -66,7 +66,7 @@ TEST_F(CdAudioTest, PlaysATrackToTheNextAndTheLastToTheEndOfTheDisc) {
   EXPECT_NEAR(PlayOut(cd), 2.0, 0.06);
 }
 
-// On a mixed disc the last audio track plays up to the data track, which itself is refused.
+// On a mixed disc audio stops where the data track begins; the data track itself is refused.
 TEST_F(CdAudioTest, LastAudioTrackOfAMixedDiscPlaysToTheDataTrack) {
   const std::string mixed = folder_ + "/mixed";
   std::filesystem::create_directory(mixed);
@@ -75,9 +75,12 @@ TEST_F(CdAudioTest, LastAudioTrackOfAMixedDiscPlaysToTheDataTrack) {
   ASSERT_EQ(cd.Send("open cdaudio"), cd_error::kNone);
   cd.Send("status cdaudio number of tracks", &answer);
   EXPECT_EQ(answer, "3");
-  ASSERT_EQ(cd.Send("play cdaudio from 2 to 3"), cd_error::kNone);
-  EXPECT_NEAR(PlayOut(cd), 1.0, 0.06);
-  EXPECT_NEAR(Peak(), 0.25, 0.01);
+  // Up to the data track, to a point inside it, or to the end of the disc: audio only.
+  for (const char* play : {"play cdaudio from 2 to 3", "play cdaudio from 2 to 3:00:00:30", "play cdaudio from 2"}) {
+    ASSERT_EQ(cd.Send(play), cd_error::kNone) << play;
+    EXPECT_NEAR(PlayOut(cd), 1.0, 0.06) << play;
+    EXPECT_NEAR(Peak(), 0.25, 0.01) << play;
+  }
   EXPECT_EQ(cd.Send("play cdaudio from 3"), cd_error::kNotAudio);
 }
 
