@@ -129,8 +129,8 @@ TEST(PcmConverter, ReportsTheFailingStepWithItsLine) {
 
 // A header may claim far more samples than the data holds: IMA ADPCM in 64 KB blocks with 4
 // bytes of the second present (counted as a whole block), or an MPEG stream whose Xing header
-// counts 100000 frames with 11 present (115 million samples, 230 MB). The result, and the memory behind it, stays within what the
-// data can decode to.
+// counts 100000 frames with 11 present (115 million samples, 230 MB). The result, and the
+// memory behind it, stays within what the data can decode to.
 TEST(PcmConverter, SizesTheResultByTheDataNotByTheHeader) {
   WaveFormat ima;
   ima.formatTag = codec::tag::ImaAdpcm;
