@@ -2,11 +2,11 @@
 //   tread-arena [--record FILE]   FILE receives the random seed and the keys held in every
 //                                 frame, in the input script format the headless runner
 //                                 replays, and ends with the game's final state as a comment.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/random_seed.h"
@@ -67,9 +67,7 @@ int main(int argc, char** argv) {
       }
       // The game seeds from the clock; a recording fixes the seed so a replay meets the same
       // enemies.
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now().time_since_epoch());
-      const int seed = static_cast<int>(ms.count() & 0x7FFFFFFF);
+      const int seed = Timer();
       OverrideRandomizeSeed(true, seed);
       std::fprintf(g_record, "# keys held from each frame on, recorded by tread-arena\n%s\n",
                    FormatSeedLine(seed).c_str());

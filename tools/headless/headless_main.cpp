@@ -215,18 +215,18 @@ int main(int argc, char** argv) {
                           std::uint64_t presented) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const auto digest = static_cast<unsigned long long>(Digest(pixels, count));
-    if (g_run->firstFrameMs < 0)
-      g_run->firstFrameMs = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - g_run->launched)
-                                .count();
+    auto stamp = [](double& ms) {
+      if (ms < 0)
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                       g_run->launched)
+                 .count();
+    };
+    stamp(g_run->firstFrameMs);
     if (!g_run->gameStarted) {
       std::printf("start-up %llu %016llx\n", static_cast<unsigned long long>(presented), digest);
       return;
     }
-    if (g_run->firstGameFrameMs < 0)
-      g_run->firstGameFrameMs = std::chrono::duration<double, std::milli>(
-                                    std::chrono::steady_clock::now() - g_run->launched)
-                                    .count();
+    stamp(g_run->firstGameFrameMs);
     const std::uint32_t number = g_run->frame;
     std::printf("frame %u %016llx\n", number, digest);
     const Options& opt = g_run->options;
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  OverrideRandomizeSeed(true, o.seed ? *o.seed : run->script.seed.value_or(1));
+  OverrideRandomizeSeed(true, o.seed.value_or(run->script.seed.value_or(1)));
   SetSoundDeviceKind(audio::Backend::Headless);
   const EngineStartup startup{&run->windows, FillModules, ScriptedGameMain};
   int code = RunEngine(startup);
