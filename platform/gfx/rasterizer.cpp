@@ -689,39 +689,7 @@ void Rasterizer::writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32
 
 // ---- lines and points ----------------------------------------------------------------------
 
-void Rasterizer::line(const RasterVertex& a, const RasterVertex& b) {
-  if (!finite(a) || !finite(b)) return;
-  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  const double len = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
-  if (len < 1) return;
-  // Parameter range inside the clip box (one pixel of margin), so long lines cost only
-  // their visible part.
-  double t0 = 0, t1 = 1;
-  auto clipAxis = [&](double p0, double d, double lo, double hi) {
-    if (d == 0) {
-      if (p0 < lo || p0 > hi) t1 = -1;
-      return;
-    }
-    double ta = (lo - p0) / d, tb = (hi - p0) / d;
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-  };
-  clipAxis(a.x, dx, s_.clip.left - 1.0, s_.clip.right + 1.0);
-  clipAxis(a.y, dy, s_.clip.top - 1.0, s_.clip.bottom + 1.0);
-  if (t0 > t1) return;
-  const double steps = std::min(len, 1e12);
-  const auto first = static_cast<std::int64_t>(std::max(0.0, std::floor(t0 * steps)));
-  const auto last = static_cast<std::int64_t>(std::min(steps, std::ceil(t1 * steps) + 1));
-  for (std::int64_t i = first; i < last; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    RasterVertex p = lerpVertex(a, b, t);
-    p.x = static_cast<float>(a.x + dx * t);  // double: the line may be far longer than the target
-    p.y = static_cast<float>(a.y + dy * t);
-    if (s_.flat) p.colour = a.colour;
-    point(p);
-  }
-}
+// Rasterizer::line is in line_raster.cpp.
 
 void Rasterizer::point(const RasterVertex& p) {
   if (!finite(p)) return;
