@@ -1,5 +1,7 @@
 #include "engine/core/errors.h"
 
+#include "engine/tread.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -26,3 +28,9 @@ void ShowRuntimeError(const char* text) {
 }
 
 void SetMessageBoxSink(MessageBoxSink sink) { g_messageBox = std::move(sink); }
+
+int RuntimeError() { return g_holder ? *g_holder : 0; }
+
+void ClearRuntimeError() {
+  if (g_holder) *g_holder = 0;
+}

@@ -125,12 +125,12 @@ void SetImageMemoryMode(int mode) {
   if (mode < 0 || mode > 2) ShowRuntimeError("Invalid memory mode specified");
 }
 
-std::int32_t ImageWidth(std::int32_t imageId) {
+int ImageWidth(int imageId) {
   const ImageRecord* r = FindImage(imageId);
   return r ? r->width : -1;
 }
 
-std::int32_t ImageHeight(std::int32_t imageId) {
+int ImageHeight(int imageId) {
   const ImageRecord* r = FindImage(imageId);
   return r ? r->height : -1;
 }

@@ -57,7 +57,7 @@ void MakeImageRenderTarget(std::int32_t imageId, std::int32_t width, std::int32_
     NotifyImageChanged(imageId);
 }
 
-void LockImage(std::int32_t imageId) {
+void LockImage(int imageId) {
   ImageRecord* r = FindImage(imageId);
   if (!r) return;
   if (r->locked) {
@@ -74,7 +74,7 @@ void LockImage(std::int32_t imageId) {
   r->locked = 1;
 }
 
-void UnlockImage(std::int32_t imageId) {
+void UnlockImage(int imageId) {
   ImageRecord* r = FindImage(imageId);
   if (!r) return;
   if (r->locked && r->texture) r->texture->unlockRect(0);
@@ -82,8 +82,7 @@ void UnlockImage(std::int32_t imageId) {
   r->bits = nullptr;
 }
 
-void SetImagePixel(std::int32_t imageId, std::int32_t x, std::int32_t y, std::int32_t alpha,
-                   std::int32_t red, std::int32_t green, std::int32_t blue) {
+void SetImagePixel(int imageId, int x, int y, int alpha, int red, int green, int blue) {
   ImageRecord* r = FindImage(imageId);
   if (!r) return;
   if (!r->locked) {
@@ -100,7 +99,7 @@ void SetImagePixel(std::int32_t imageId, std::int32_t x, std::int32_t y, std::in
   gfx::rowFromArgb(format, &argb, pixel, 1);
 }
 
-std::int32_t GetImagePixel(std::int32_t imageId, std::int32_t x, std::int32_t y) {
+int GetImagePixel(int imageId, int x, int y) {
   ImageRecord* r = FindImage(imageId);
   if (!r) return 0;
   if (!r->locked) {

@@ -214,8 +214,6 @@ void ScaleSprite(int spriteId, float percent) {
   ComputeQuad(*r);
 }
 
-void ScaleSprite(int spriteId, int percent) { ScaleSprite(spriteId, static_cast<float>(percent)); }
-
 void StretchSprite(int spriteId, float percentX, float percentY) {
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;

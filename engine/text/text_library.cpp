@@ -151,7 +151,7 @@ void TextRefreshD3D(std::int32_t phase) {
   }
 }
 
-void SetTextFont(const char* name, std::int32_t charSet) {
+void SetTextFont(const char* name, int charSet) {
   if (!name) return;
   std::memset(g_text.fontName, 0, sizeof g_text.fontName);
   std::strncpy(g_text.fontName, name, sizeof g_text.fontName - 1);

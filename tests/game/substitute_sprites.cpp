@@ -325,11 +325,11 @@ void OffsetSprite(int spriteId, int x, int y) {
   ComputeQuad(*sprite);
 }
 
-void ScaleSprite(int spriteId, int percent) {
+void ScaleSprite(int spriteId, float percent) {
   Record("ScaleSprite", spriteId, percent);
   SpriteRecord* sprite = Checked(spriteId);
   if (sprite == nullptr) return;
-  if (percent < 0 || percent > 250000) return Fail(err::kSpriteScale);
+  if (!(percent >= 0 && percent <= 250000)) return Fail(err::kSpriteScale);
   sprite->sizeX = sprite->sizeY = 0;
   RefreshSpriteSize(*sprite);
   sprite->scaleX = sprite->scaleY = static_cast<float>(percent) / 100.0f;

@@ -1,0 +1,468 @@
+// Tread engine: every command a game can call, grouped by library. A game includes only this
+// header, defines `void GameMain()` and links the engine, which supplies main.
+//
+// Rules that hold for every command:
+// - Objects (images, sprites, sounds, music) are numbered by the game, 1 to 22000000.
+// - Commands never return errors. Misuse records a numeric code (see RuntimeError) and changes
+//   nothing; a query then returns its failure value. Conditions described in words show a
+//   "Runtime Error" message box and the game goes on.
+// - A returned string belongs to the engine and stays valid until the same command runs again.
+// - Screen positions are pixels, origin top left, y down. Angles are degrees, 0 up, clockwise.
+// - Run with TREAD_TRACE_ERRORS=1 to see each recorded code on standard error.
+//
+// Format (tools/commandref reads it to write docs/commands.md and to check the surface):
+// - A section starts with a line `// == Name ==`. Comment lines between it and its first
+//   command are the section's notes.
+// - Every command is one declaration on one line, with exactly one comment line directly above:
+//       // ARGUMENTS -> RESULT: EFFECT. Errors: CODES.
+//   ARGUMENTS and RESULT are "none" when there are none; CODES lists the numbers the command
+//   can record, or "none".
+// - A number parameter is int or float, never both for one name and arity: a call with an int
+//   or a double literal must compile for every command.
+#pragma once
+
+#include <cstdint>
+
+// == Frame loop ==
+// Games loop `while (ContinueLoop()) { ...; Sync(); }`. Sync waits for the frame time, draws the
+// sprites over what was drawn during the frame and presents it.
+
+// none -> none: frames are drawn and presented only when Sync is called. Errors: none.
+void SyncOn();
+// none -> none: the engine draws and presents by itself again while it waits. Errors: none.
+void SyncOff();
+// rate (frames per second; 0 no limit) -> none: Sync waits 900 / rate ms per frame. Errors: none.
+void SyncRate(int rate);
+// none -> none: waits for the frame time, draws the sprites, presents the frame. Errors: none.
+void Sync();
+// none -> 1 while running, 0 once quit was asked (window closed or Escape). Errors: none.
+unsigned char ContinueLoop();
+// none -> none: Escape no longer ends the program. Errors: none.
+void DisableEscapeKey();
+// none -> none: Escape ends the program again (the default). Errors: none.
+void EnableEscapeKey();
+// milliseconds -> none: waits that long while the window stays responsive. Errors: none.
+void Wait(int milliseconds);
+// none -> none: waits until a key is pressed (or quit is asked). Errors: none.
+void WaitKey();
+// none -> none: waits until a mouse button is held (or quit is asked). Errors: none.
+void WaitMouse();
+
+// == Errors ==
+// The engine keeps the last recorded code; a new code replaces the previous one.
+
+// none -> the last recorded error code, 0 when none was recorded since start or the last clear. Errors: none.
+int RuntimeError();
+// none -> none: sets the recorded error code back to 0. Errors: none.
+void ClearRuntimeError();
+
+// == Maths, random numbers and time ==
+// Trigonometry takes and gives degrees.
+
+// seed -> none: restarts the sequence Rnd draws from. Errors: none.
+void Randomize(int seed);
+// n -> a random integer from 0 to n inclusive; 0 when n <= 0. Errors: none.
+int Rnd(int n);
+// none -> milliseconds of the engine's clock. Errors: none.
+int Timer();
+// x -> the square root of x. Errors: none.
+float Sqrt(float x);
+// x -> the absolute value of x. Errors: none.
+float Abs(float x);
+// x -> x rounded toward zero. Errors: none.
+int Int(float x);
+// x -> the smallest whole number not below x. Errors: none.
+float Ceil(float x);
+// x -> the largest whole number not above x. Errors: none.
+float Floor(float x);
+// x -> e to the power x. Errors: none.
+float Exp(float x);
+// degrees -> the sine. Errors: none.
+float Sin(float degrees);
+// degrees -> the cosine. Errors: none.
+float Cos(float degrees);
+// degrees -> the tangent. Errors: none.
+float Tan(float degrees);
+// value (read as degrees) -> the hyperbolic sine of its radians. Errors: none.
+float HSin(float value);
+// value (read as degrees) -> the hyperbolic cosine of its radians. Errors: none.
+float HCos(float value);
+// value (read as degrees) -> the hyperbolic tangent of its radians. Errors: none.
+float HTan(float value);
+// x -> the angle in degrees whose sine is x. Errors: none.
+float ASin(float x);
+// x -> the angle in degrees whose cosine is x. Errors: none.
+float ACos(float x);
+// x -> the angle in degrees whose tangent is x. Errors: none.
+float ATan(float x);
+// y, x -> the angle in degrees of the point (x, y), all four quadrants. Errors: none.
+float ATanFull(float y, float x);
+// angle -> the same angle in 0 to 360. Errors: none.
+float WrapValue(float angle);
+// destination, current, speed -> current moved 1/speed of the way to destination. Errors: none.
+float CurveValue(float destination, float current, float speed);
+// destination, current, speed -> like CurveValue, the short way round, in 0 to 360. Errors: none.
+float CurveAngle(float destination, float current, float speed);
+// x, angle, distance -> x moved distance along the heading angle. Errors: none.
+float NewXValue(float x, float angle, float distance);
+// y, angle, distance -> y moved distance along the heading angle. Errors: none.
+float NewYValue(float y, float angle, float distance);
+// z, angle, distance -> z moved distance along the heading angle. Errors: none.
+float NewZValue(float z, float angle, float distance);
+// none -> today's date as "mm/dd/yy". Errors: none.
+const char* GetDate();
+// none -> the time of day as "hh:mm:ss". Errors: none.
+const char* GetTime();
+
+// == Display ==
+
+// title -> none: sets the window's caption. Errors: none.
+void SetWindowTitle(const char* title);
+
+// == Images ==
+// Images are pictures loaded into textures; sprites show them.
+
+// red, green, blue (0 to 255) -> none: that colour is transparent in images loaded later. Errors: none.
+void SetImageColorKey(int red, int green, int blue);
+// file name, image -> none: loads the file (BMP, PNG, JPG, TGA, DDS) into the image. Errors: 501 506.
+void LoadImage(const char* fileName, int imageId);
+// file name, image, mode (1 exact size), divide (size divisor) -> none: loads the file. Errors: 501 506.
+void LoadImage(const char* fileName, int imageId, int mode, int divide = 0);
+// image -> none: frees the image. Errors: 501 502.
+void DeleteImage(int imageId);
+// image -> 1 if the image exists, else 0. Errors: 501.
+int ImageExist(int imageId);
+// image -> its width in pixels, -1 when missing. Errors: none.
+int ImageWidth(int imageId);
+// image -> its height in pixels, -1 when missing. Errors: none.
+int ImageHeight(int imageId);
+// image, x, y, transparent (1: keyed pixels not drawn) -> none: draws the image now. Errors: 501 502.
+void PasteImage(int imageId, int x, int y, int transparent = 0);
+// file name (.png .jpg .bmp .dib .dds), image, compression (DDS 1 to 5) -> none: writes it. Errors: 500 501 502.
+void SaveImage(const char* fileName, int imageId, int compression = 0);
+// image, alpha (0 to 255) -> none: every pixel that is not 0 gets this alpha. Errors: 501 502.
+void SetImageTranslucency(int imageId, int alpha);
+// mode (0 to 2) -> none: accepted for compatibility; other modes show a message box. Errors: none.
+void SetImageMemoryMode(int mode);
+// image -> none: opens the image's pixels for SetImagePixel and GetImagePixel. Errors: none.
+void LockImage(int imageId);
+// image -> none: closes pixel access and keeps the changes. Errors: none.
+void UnlockImage(int imageId);
+// image, x, y, alpha, red, green, blue (0 to 255) -> none: sets a pixel of a locked image. Errors: none.
+void SetImagePixel(int imageId, int x, int y, int alpha, int red, int green, int blue);
+// image, x, y -> the pixel of a locked image as 0xRRGGBB; 0 outside or unlocked. Errors: none.
+int GetImagePixel(int imageId, int x, int y);
+
+// == Sprites ==
+// A sprite shows an image (or a frame of a strip) at a position, turned about its hot spot.
+// The engine draws every visible sprite at Sync, in priority order, over a cleared backdrop.
+
+// sprite, x, y, image -> none: creates the sprite or moves it and shows the image. Errors: 301 501.
+void SetSprite(int spriteId, int x, int y, int imageId);
+// sprite, file name, frames across, frames down, image -> none: loads a strip. Errors: 301 318 319 320 321 506 300.
+void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int down, int imageId);
+// sprite -> none: removes the sprite. Errors: 301 302.
+void DeleteSprite(int spriteId);
+// sprite, distance -> none: moves along the heading; negative moves backwards. Errors: 301 302.
+void MoveSprite(int spriteId, float distance);
+// sprite, angle -> none: sets the heading in degrees, 0 up, clockwise. Errors: 301 302.
+void RotateSprite(int spriteId, float angle);
+// sprite, x, y -> none: sets the hot spot, the image point at the position. Errors: 301 302.
+void OffsetSprite(int spriteId, int x, int y);
+// sprite, percent (0 to 250000) -> none: scales both axes by percent / 100. Errors: 301 302 311.
+void ScaleSprite(int spriteId, float percent);
+// sprite, percent across, percent down (0 to 250000) -> none: scales each axis. Errors: 301 302 311.
+void StretchSprite(int spriteId, float percentX, float percentY);
+// sprite, width, height -> none: draws the sprite at that size in pixels. Errors: 301 302 312.
+void SizeSprite(int spriteId, int width, int height);
+// sprite -> none: mirrors the picture left to right (again to undo). Errors: 301 302.
+void MirrorSprite(int spriteId);
+// sprite -> none: flips the picture upside down (again to undo). Errors: 301 302.
+void FlipSprite(int spriteId);
+// sprite -> none: the sprite is no longer drawn. Errors: 301 302.
+void HideSprite(int spriteId);
+// sprite -> none: the sprite is drawn again. Errors: 301 302.
+void ShowSprite(int spriteId);
+// none -> none: hides every sprite. Errors: none.
+void HideAllSprites();
+// none -> none: shows every sprite. Errors: none.
+void ShowAllSprites();
+// sprite, alpha (0 to 255) -> none: sets how opaque the sprite is drawn. Errors: 301 302 314.
+void SetSpriteAlpha(int spriteId, int alpha);
+// sprite, red, green, blue (0 to 255) -> none: tints the sprite. Errors: 301 302 315.
+void SetSpriteDiffuse(int spriteId, int red, int green, int blue);
+// sprite, image -> none: shows another image. Errors: 301 302 501.
+void SetSpriteImage(int spriteId, int imageId);
+// sprite, corner (0 to 3), u, v -> none: sets a corner's texture coordinates. Errors: 301 302 317.
+void SetSpriteTextureCoord(int spriteId, int corner, float u, float v);
+// sprite, new sprite -> none: makes a copy under the new number. Errors: 301 302 321.
+void CloneSprite(int spriteId, int newSpriteId);
+// sprite, priority -> none: higher priorities are drawn later, on top. Errors: 301 302.
+void SetSpritePriority(int spriteId, int priority);
+// flag (0 point, 1 smooth) -> none: sets the sampling of every sprite. Errors: none.
+void SetSpriteFilter(int flag);
+// sprite, backdrop mode (0 to 2), transparent (0 or 1) -> none: sets drawing modes. Errors: 301 303 304.
+void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent);
+// sprite, x, y -> none: draws the sprite now at (x, y), leaving it where it is. Errors: 301 302.
+void PasteSprite(int spriteId, int x, int y);
+// sprite, frame (from 1) -> none: shows that frame of an animated sprite. Errors: 301 302 501.
+void SetSpriteFrame(int spriteId, int frame);
+// sprite, first frame, last frame, delay ms -> none: steps the animation once per call when due. Errors: 301 302 316 501.
+void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs);
+// sprite -> 1 if the sprite exists, else 0. Errors: 301.
+int SpriteExist(int spriteId);
+// sprite -> x position truncated, -1 when missing. Errors: 301 302.
+int SpriteX(int spriteId);
+// sprite -> y position truncated, -1 when missing. Errors: 301 302.
+int SpriteY(int spriteId);
+// sprite -> the heading as last set, -1.0 when missing. Errors: 301 302.
+float SpriteAngle(int spriteId);
+// sprite -> drawn width in pixels, -1 when missing. Errors: 301 302.
+int SpriteWidth(int spriteId);
+// sprite -> drawn height in pixels, -1 when missing. Errors: 301 302.
+int SpriteHeight(int spriteId);
+// sprite -> the image shown, -1 when missing. Errors: 301 302.
+int SpriteImage(int spriteId);
+// sprite -> the hot spot's x, -1 when missing. Errors: 301 302.
+int SpriteOffsetX(int spriteId);
+// sprite -> the hot spot's y, -1 when missing. Errors: 301 302.
+int SpriteOffsetY(int spriteId);
+// sprite -> the alpha, -1 when missing. Errors: 301 302.
+int SpriteAlpha(int spriteId);
+// sprite -> the tint's red, -1 when missing. Errors: 301 302.
+int SpriteRed(int spriteId);
+// sprite -> the tint's green, -1 when missing. Errors: 301 302.
+int SpriteGreen(int spriteId);
+// sprite -> the tint's blue, -1 when missing. Errors: 301 302.
+int SpriteBlue(int spriteId);
+// sprite -> the scale across in per cent, -1 when missing. Errors: 301 302.
+int SpriteScaleX(int spriteId);
+// sprite -> the scale down in per cent, -1 when missing. Errors: 301 302.
+int SpriteScaleY(int spriteId);
+// sprite -> 1 if mirrored, else 0. Errors: 301 302.
+int SpriteMirrored(int spriteId);
+// sprite -> 1 if flipped, else 0. Errors: 301 302.
+int SpriteFlipped(int spriteId);
+// sprite -> 1 if drawn, 0 if hidden, -1 when missing. Errors: 301 302.
+int SpriteVisible(int spriteId);
+// sprite -> the frame shown (from 1), -1 when missing. Errors: 301 302.
+int SpriteFrame(int spriteId);
+// sprite a, sprite b (0: any) -> 1 (b = 0: a sprite hit) when the boxes overlap, else 0. Errors: 301 302.
+int SpriteOverlap(int spriteA, int spriteB);
+// sprite a, sprite b (0: any) -> like SpriteOverlap, once per contact. Errors: 301 302.
+int SpriteCollision(int spriteA, int spriteB);
+
+// == Text ==
+
+// x, y, text -> none: draws the text now into the frame being built. Errors: none.
+void Text(int x, int y, const char* text);
+// face name, character set -> none: sets the font of Text; an unknown face falls back. Errors: none.
+void SetTextFont(const char* name, int charSet);
+
+// == Strings ==
+// Every string result is a new copy, valid until the same command runs again. Positions count
+// from 1; a null text counts as empty.
+
+// value -> its decimal text. Errors: 101.
+const char* Str(int value);
+// value -> its text, up to 12 significant digits. Errors: 101.
+const char* StrFloat(float value);
+// value -> its text, up to 16 significant digits. Errors: 101.
+const char* StrDouble(double value);
+// value -> its hexadecimal text in capitals. Errors: 101.
+const char* Hex(int value);
+// value -> "%" and its 32 bits, most significant first. Errors: 101.
+const char* Bin(int value);
+// value -> the one-character text of its low byte. Errors: 101.
+const char* Chr(int value);
+// text -> the number it starts with, 0 when none. Errors: none.
+float ValFloat(const char* text);
+// text -> the whole number it starts with, saturated at the 64-bit limits. Errors: none.
+std::int64_t ValInt64(const char* text);
+// text -> its first byte, 0 to 255. Errors: none.
+int Asc(const char* text);
+// text -> its length in bytes. Errors: none.
+int Len(const char* text);
+// text, count -> its first count bytes. Errors: 101.
+const char* Left(const char* text, int count);
+// text, count -> its last count bytes. Errors: 101.
+const char* Right(const char* text, int count);
+// text, position -> the one character at that position. Errors: 101.
+const char* Mid(const char* text, int position);
+// text -> the text with A to Z made small. Errors: 101.
+const char* Lower(const char* text);
+// text -> the text with a to z made capital. Errors: 101.
+const char* Upper(const char* text);
+// count (at most 1048576) -> that many spaces. Errors: 101.
+const char* Space(int count);
+
+// == Input ==
+// Keys are read at the moment of the call.
+
+// none -> 1 while the up arrow is held, else 0. Errors: none.
+int UpKey();
+// none -> 1 while the down arrow is held, else 0. Errors: none.
+int DownKey();
+// none -> 1 while the left arrow is held, else 0. Errors: none.
+int LeftKey();
+// none -> 1 while the right arrow is held, else 0. Errors: none.
+int RightKey();
+// none -> 1 while the space bar is held, else 0. Errors: none.
+int SpaceKey();
+// none -> 1 while either Control key is held, else 0. Errors: none.
+int ControlKey();
+// none -> 1 while either Shift key is held, else 0. Errors: none.
+int ShiftKey();
+// none -> 1 while Return is held, else 0. Errors: none.
+int ReturnKey();
+// none -> 1 while Escape is held, else 0. Errors: none.
+int EscapeKey();
+// scan code (0 to 255) -> 1 while that key is held, else 0. Errors: none.
+int KeyState(int scanCode);
+// none -> the lowest scan code held, 0 when none. Errors: none.
+int ScanCode();
+// none -> the last character typed, as a one-character string ("" when none). Errors: none.
+const char* InKey();
+// none -> the text typed since it was last taken. Errors: none.
+const char* Entry();
+// none -> the text typed since it was last taken, and empties it. Errors: none.
+const char* TakeEntry();
+// none -> the mouse's x in display pixels. Errors: none.
+int MouseX();
+// none -> the mouse's y in display pixels. Errors: none.
+int MouseY();
+// none -> the wheel's total movement. Errors: none.
+int MouseZ();
+// none -> the buttons held: 1 left, 2 right, 4 middle, 8 fourth. Errors: none.
+int MouseClick();
+// none -> the x movement since the last call. Errors: none.
+int MouseMoveX();
+// none -> the y movement since the last call. Errors: none.
+int MouseMoveY();
+// none -> the wheel movement since the last call. Errors: none.
+int MouseMoveZ();
+// none -> none: hides the mouse pointer over the window. Errors: none.
+void HideMouse();
+// none -> none: shows the mouse pointer again. Errors: none.
+void ShowMouse();
+// x, y -> none: moves the mouse pointer to that display position. Errors: none.
+void PositionMouse(int x, int y);
+// shape (0 arrow, 1 busy, 2 to 31 none) -> none: changes the mouse pointer. Errors: none.
+void ChangeMouse(int shape);
+
+// == Sound ==
+// Sounds are WAV files (PCM or compressed). While no sound device started, the commands on
+// sounds do nothing. 3D positions are world units; the listener hears from its position.
+
+// file name, sound -> none: loads a WAV file. Errors: 3001 3002 3003.
+void LoadSound(const char* fileName, int soundId);
+// file name, sound -> none: loads a mono WAV file as a 3D sound. Errors: 3001 3002 3003.
+void Load3DSound(const char* fileName, int soundId);
+// new sound, source sound -> none: a copy sharing the source's data. Errors: 3001 3003 3004 3021.
+void CloneSound(int newSoundId, int sourceSoundId);
+// sound -> none: stops and frees the sound. Errors: 3001 3004.
+void DeleteSound(int soundId);
+// sound -> none: plays the sound once from its start. Errors: 3001 3004.
+void PlaySound(int soundId);
+// sound, start byte -> none: plays the sound once from that byte. Errors: 3000 3001 3004.
+void PlaySound(int soundId, int startByte);
+// sound, loop start, loop end, first position (-1: whole sound, from where it stands) -> none: loops. Errors: 3001 3004.
+void LoopSound(int soundId, int loopStart = -1, int loopEnd = -1, int firstPosition = -1);
+// sound -> none: stops the sound. Errors: 3001 3004.
+void StopSound(int soundId);
+// sound -> none: pauses the sound where it is. Errors: 3001 3004.
+void PauseSound(int soundId);
+// sound -> none: goes on from where the sound was paused. Errors: 3001 3004.
+void ResumeSound(int soundId);
+// sound, pan (-10000 left to 10000 right) -> none: sets the balance. Errors: 3001 3004 3007.
+void SetSoundPan(int soundId, int pan);
+// sound, frequency (100 to 100000 Hz) -> none: sets the playback rate. Errors: 3001 3004 3006.
+void SetSoundSpeed(int soundId, int frequency);
+// sound, percent (0 to 100) -> none: sets the volume. Errors: 3001 3004 3005.
+void SetSoundVolume(int soundId, int percent);
+// sound -> 1 if the sound exists, else 0. Errors: 3001.
+int SoundExist(int soundId);
+// sound -> 1 for a 3D sound, else 0. Errors: 3001 3004.
+int SoundType(int soundId);
+// sound -> 1 while playing, else 0. Errors: 3001 3004.
+int SoundPlaying(int soundId);
+// sound -> 1 while looping, else 0. Errors: 3001 3004.
+int SoundLooping(int soundId);
+// sound -> 1 while paused, else 0. Errors: 3001 3004.
+int SoundPaused(int soundId);
+// sound -> the pan, 0 when missing. Errors: 3001 3004.
+int SoundPan(int soundId);
+// sound -> the frequency in Hz, 0 when missing. Errors: 3001 3004.
+int SoundSpeed(int soundId);
+// sound -> the volume in per cent, 0 when missing. Errors: 3001 3004.
+int SoundVolume(int soundId);
+// sound, x, y, z -> none: places a 3D sound in the world. Errors: 3001 3004.
+void PositionSound(int soundId, float x, float y, float z);
+// x, y, z -> none: places the listener. Errors: none.
+void PositionListener(float x, float y, float z);
+// angle x, angle y, angle z (degrees) -> none: turns the listener. Errors: none.
+void RotateListener(float angleX, float angleY, float angleZ);
+// scale -> none: sets the listener's distance factor. Errors: none.
+void ScaleListener(float scale);
+// sound -> the 3D sound's x, 0 when missing. Errors: 3001 3004.
+float SoundPositionX(int soundId);
+// sound -> the 3D sound's y, 0 when missing. Errors: 3001 3004.
+float SoundPositionY(int soundId);
+// sound -> the 3D sound's z, 0 when missing. Errors: 3001 3004.
+float SoundPositionZ(int soundId);
+// none -> the listener's x. Errors: none.
+float ListenerPositionX();
+// none -> the listener's y. Errors: none.
+float ListenerPositionY();
+// none -> the listener's z. Errors: none.
+float ListenerPositionZ();
+// none -> the listener's angle about x. Errors: none.
+float ListenerAngleX();
+// none -> the listener's angle about y. Errors: none.
+float ListenerAngleY();
+// none -> the listener's angle about z. Errors: none.
+float ListenerAngleZ();
+// sound -> the stored device x (world / 100); a message box when missing. Errors: none.
+float GetSoundPositionX(int soundId);
+// sound -> the stored device y (world / 100); a message box when missing. Errors: none.
+float GetSoundPositionY(int soundId);
+// sound -> the stored device z (world / 100); a message box when missing. Errors: none.
+float GetSoundPositionZ(int soundId);
+
+// == Music ==
+// Music plays from media files (MP3, WAV) or audio CD tracks.
+
+// file name, music -> none: opens the file as that track. Errors: 3501 3502 3503.
+void LoadMusic(const char* fileName, int musicId);
+// track number, music -> none: uses that audio CD track as the music. Errors: 3501 3503 3508.
+void LoadCDMusic(int trackNumber, int musicId);
+// music -> none: plays once from where it stands; after StopMusic from the start. Errors: 3501 3504.
+void PlayMusic(int musicId);
+// music -> none: plays over and over. Errors: 3501 3504.
+void LoopMusic(int musicId);
+// music -> none: stops and rewinds. Errors: 3501 3504.
+void StopMusic(int musicId);
+// music -> none: pauses where it is. Errors: 3501 3504.
+void PauseMusic(int musicId);
+// music -> none: goes on after a pause. Errors: 3501 3504.
+void ResumeMusic(int musicId);
+// music -> none: stops and frees the music. Errors: 3501 3504.
+void DeleteMusic(int musicId);
+// music, volume (0 to 100) -> none: sets the volume. Errors: 3501 3504.
+void SetMusicVolume(int musicId, int volume);
+// music, speed (per cent, 100 normal) -> none: sets the playback rate. Errors: 3501 3504 3506.
+void SetMusicSpeed(int musicId, int speed);
+// music -> 1 if the music exists, else 0. Errors: 3501.
+int MusicExist(int musicId);
+// music -> 1 while playing, else 0. Errors: 3501 3504.
+int MusicPlaying(int musicId);
+// music -> 1 while looping, else 0. Errors: 3501 3504.
+int MusicLooping(int musicId);
+// music -> 1 while paused, else 0. Errors: 3501 3504.
+int MusicPaused(int musicId);
+// music -> the volume, 0 when missing. Errors: 3501 3504.
+int MusicVolume(int musicId);
+// music -> the speed, 0 when missing. Errors: 3501 3504.
+int MusicSpeed(int musicId);
+// none -> the number of tracks of the audio CD, 0 without one. Errors: none.
+int CDTrackCount();
