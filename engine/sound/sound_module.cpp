@@ -93,6 +93,7 @@ void Destructor() {
   s.listenerPosition = {};
   s.listenerAngles = {};
   s.commitCounter = 0;
+  s.handedOut.clear();
 }
 
 void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/entry_table.h"
 #include "engine/sound/sound_table.h"
@@ -45,6 +46,8 @@ struct ModuleState {
   audio::Vec3 listenerPosition;  // world position / 100
   audio::Vec3 listenerAngles;    // degrees, as given
   std::int32_t commitCounter = 0;
+  // Sample copies GetSoundData handed out and its release form has not freed yet.
+  std::vector<std::unique_ptr<std::uint8_t[]>> handedOut;
 };
 
 ModuleState& State();

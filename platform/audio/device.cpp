@@ -562,4 +562,6 @@ bool StreamVoice::Drained() const {
   return state_->endOfStream.load(std::memory_order_acquire) && state_->ring.ReadableFrames() == 0;
 }
 
+bool playableFormat(const codec::WaveFormat& format) { return PlayableFormat(format); }
+
 }  // namespace audio

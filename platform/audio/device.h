@@ -59,6 +59,10 @@ enum class Cooperation : std::uint8_t { Normal, Priority, Exclusive };
 enum class Apply : std::uint8_t { Immediate, Deferred };
 enum class Backend : std::uint8_t { Desktop, Headless };
 
+// A format secondary buffers can hold: integer PCM, 1 or 2 channels, 8 or 16 bits, a block
+// alignment that matches, kFrequencyMin..kFrequencyMax samples per second.
+bool playableFormat(const codec::WaveFormat& format);
+
 struct BufferDesc {
   std::uint32_t flags = 0;
   std::uint32_t bytes = 0;

@@ -1,0 +1,116 @@
+#include "platform/files/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace files {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A fresh name in the target's folder, short enough for any folder the target fits in.
+int createBeside(const std::string& path, unsigned mode, std::string& tempPath) {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::string folder = folderOf(path);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const auto ticks = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t tag =
+        (ticks * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+        counter.fetch_add(1);
+    char name[32];
+    std::snprintf(name, sizeof name, "/.ta-%012llx.tmp",
+                  static_cast<unsigned long long>(tag & 0xFFFFFFFFFFFFull));
+    tempPath = folder + name;
+    const int fd = ::open(tempPath.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool regularFileExists(const std::string& path) {
+  const int fd = openRegularFile(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::write(fd, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsigned mode) {
+  if (path.empty() || path.back() == '/') return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  std::string tempPath;
+  const int fd = createBeside(path, mode, tempPath);
+  if (fd < 0) return false;
+  bool ok = fill(fd);
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(tempPath.c_str(), path.c_str()) == 0) return true;
+  ::unlink(tempPath.c_str());
+  return false;
+}
+
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         unsigned mode) {
+  return writeFileAtomically(
+      path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  const int in = openRegularFile(from);
+  if (in < 0) return false;
+  const bool ok = writeFileAtomically(to, [in](int out) {
+    std::uint8_t chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!writeAll(out, chunk, static_cast<std::size_t>(n))) return false;
+    }
+  });
+  ::close(in);
+  return ok;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace files

@@ -1,0 +1,36 @@
+// File access that neither follows a planted link, nor blocks on a FIFO or device, nor leaves a
+// half-written file where a whole one was: reads open regular files only; writes go to a new
+// file beside the target (created exclusively) that is renamed over it once complete.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace files {
+
+// Opens an existing regular file for reading: -1 for a link, a FIFO, a device, a folder or
+// anything that cannot be opened. The caller closes the descriptor.
+int openRegularFile(const std::string& path);
+bool regularFileExists(const std::string& path);
+
+// Writes a new file beside path and renames it over path when fill returned true and every
+// byte reached the disk; otherwise path keeps what it had and nothing is left behind. A path
+// that exists as anything but a regular file (a link included) is refused and left alone.
+// The new file gets mode & ~umask.
+using FileFiller = std::function<bool(int fd)>;
+bool writeFileAtomically(const std::string& path, const FileFiller& fill,
+                         unsigned mode = 0666);
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         unsigned mode = 0666);
+// Writes every byte, retrying short writes; false on an error.
+bool writeAll(int fd, const void* data, std::size_t bytes);
+
+// Copies a regular file to a target, replacing it as writeFileAtomically does.
+bool copyFile(const std::string& from, const std::string& to);
+
+// Removes the name (a link itself, never what it points to). False when nothing was removed.
+bool removeFile(const std::string& path);
+
+}  // namespace files
