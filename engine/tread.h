@@ -353,6 +353,8 @@ void ChangeMouse(int shape);
 // == Sound ==
 // Sounds are WAV files (PCM or compressed). While no sound device started, the commands on
 // sounds do nothing. 3D positions are world units; the listener hears from its position.
+// Recordings are kept as WAV files in a folder of this user's own: "kvldata" in TMPDIR (else
+// /tmp), or "kvldata-<uid>" beside it when that name is not a private folder of this user.
 
 // file name, sound -> none: loads a WAV file. Errors: 3001 3002 3003.
 void LoadSound(const char* fileName, int soundId);
@@ -428,6 +430,12 @@ float GetSoundPositionX(int soundId);
 float GetSoundPositionY(int soundId);
 // sound -> the stored device z (world / 100); a message box when missing. Errors: none.
 float GetSoundPositionZ(int soundId);
+// sound, milliseconds (default 5000) -> none: removes the sound and records 22050 Hz 16-bit mono into it in the background, stopping by itself. Errors: 3001.
+void RecordSound(int soundId, int durationMs = 5000);
+// none -> none: stops the recording and makes its sound, marked as recorded; nothing when none runs. Errors: 3002.
+void StopRecordingSound();
+// file name, sound -> none: copies a recorded sound's WAV file to the name, replacing it; a failed copy is not reported. Errors: 3001 3004 3008.
+void SaveSound(const char* fileName, int soundId);
 
 // == Music ==
 // Music plays from media files (MP3, WAV) or audio CD tracks.

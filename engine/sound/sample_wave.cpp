@@ -29,7 +29,7 @@ bool WriteSampleWave(const std::string& path, const std::uint8_t* format,
       [&](int fd) {
         return files::writeAll(fd, head, sizeof head) && files::writeAll(fd, samples, bytes);
       },
-      0600);
+      0600, files::Durability::Scratch);
 }
 
 }  // namespace sound

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/core_clock.h"
 #include "engine/core/core_data.h"
 #include "engine/core/errors.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 audio::DeviceOptions g_options{audio::Backend::Desktop, 256};
 SoundDeviceFactory g_factory;
+audio::CaptureDeviceFactory g_captureFactory;
+std::shared_ptr<const audio::CaptureSource> g_captureSource;
 
 std::unique_ptr<audio::Device> MakeDevice() {
   if (g_factory) return g_factory();
@@ -53,11 +56,26 @@ void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames) {
 
 void SetSoundDeviceFactory(SoundDeviceFactory factory) { g_factory = std::move(factory); }
 
+void SetCaptureDeviceFactory(audio::CaptureDeviceFactory factory) {
+  g_captureFactory = std::move(factory);
+}
+
+void SetHeadlessCaptureSource(std::shared_ptr<const audio::CaptureSource> source) {
+  g_captureSource = std::move(source);
+}
+
 namespace sound {
 
 ModuleState& State() {
   static ModuleState state;
   return state;
+}
+
+std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
+  if (g_captureFactory) return g_captureFactory();
+  if (g_options.backend == audio::Backend::Desktop) return audio::makeSdlCaptureDevice();
+  return audio::makeHeadlessCaptureDevice([] { return std::uint64_t{CoreNowMs()}; },
+                                          g_captureSource);
 }
 
 void Report(std::int32_t code) {
@@ -86,6 +104,8 @@ std::int32_t Constructor(void* window) {
 
 void Destructor() {
   ModuleState& s = State();
+  s.recordingDevice.reset();
+  s.recordingSoundId = 0;
   s.table.Clear();
   s.listener.reset();
   s.device.reset();

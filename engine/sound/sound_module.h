@@ -9,6 +9,7 @@
 
 #include "engine/core/entry_table.h"
 #include "engine/sound/sound_table.h"
+#include "platform/audio/capture.h"
 #include "platform/audio/device.h"
 
 // Puts the module's entry points in the table, and the sound device the music streams into.
@@ -21,6 +22,11 @@ void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames = 256);
 // An empty factory restores the device kind's.
 using SoundDeviceFactory = std::function<std::unique_ptr<audio::Device>()>;
 void SetSoundDeviceFactory(SoundDeviceFactory factory);
+// Where RecordSound records from: the device kind's (the SDL input on a desktop; headless, a
+// source on the core's clock, silence unless one is given). A factory, when set, overrides it;
+// one that gives null stands for a machine without a recording device.
+void SetCaptureDeviceFactory(audio::CaptureDeviceFactory factory);
+void SetHeadlessCaptureSource(std::shared_ptr<const audio::CaptureSource> source);
 
 struct CoreData;
 
@@ -48,7 +54,14 @@ struct ModuleState {
   std::int32_t commitCounter = 0;
   // Sample copies GetSoundData handed out and its release form has not freed yet.
   std::vector<std::unique_ptr<std::uint8_t[]>> handedOut;
+  // The one recording slot: the device of the current recording (open from RecordSound to
+  // StopRecordingSound) and the number it will become.
+  std::unique_ptr<audio::CaptureDevice> recordingDevice;
+  std::int32_t recordingSoundId = 0;
 };
+
+// A new capture device as the device kind or the factory provides; null when none opens.
+std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice();
 
 ModuleState& State();
 void Report(std::int32_t code);

@@ -73,7 +73,8 @@ bool writeAll(int fd, const void* data, std::size_t bytes) {
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsigned mode) {
+bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsigned mode,
+                         Durability durability) {
   if (path.empty() || path.back() == '/') return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
@@ -81,7 +82,7 @@ bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsign
   const int fd = createBeside(path, mode, tempPath);
   if (fd < 0) return false;
   bool ok = fill(fd);
-  ok = ::fsync(fd) == 0 && ok;
+  if (durability == Durability::Synced) ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(tempPath.c_str(), path.c_str()) == 0) return true;
   ::unlink(tempPath.c_str());
@@ -89,9 +90,10 @@ bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsign
 }
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         unsigned mode) {
+                         unsigned mode, Durability durability) {
   return writeFileAtomically(
-      path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode);
+      path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, mode,
+      durability);
 }
 
 bool copyFile(const std::string& from, const std::string& to) {

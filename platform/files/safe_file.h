@@ -18,12 +18,14 @@ bool regularFileExists(const std::string& path);
 // Writes a new file beside path and renames it over path when fill returned true and every
 // byte reached the disk; otherwise path keeps what it had and nothing is left behind. A path
 // that exists as anything but a regular file (a link included) is refused and left alone.
-// The new file gets mode & ~umask.
+// The new file gets mode & ~umask. A scratch file, read once and removed, skips the wait for
+// the disk.
+enum class Durability : std::uint8_t { Synced, Scratch };
 using FileFiller = std::function<bool(int fd)>;
-bool writeFileAtomically(const std::string& path, const FileFiller& fill,
-                         unsigned mode = 0666);
+bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsigned mode = 0666,
+                         Durability durability = Durability::Synced);
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         unsigned mode = 0666);
+                         unsigned mode = 0666, Durability durability = Durability::Synced);
 // Writes every byte, retrying short writes; false on an error.
 bool writeAll(int fd, const void* data, std::size_t bytes);
 
