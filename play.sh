@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game from assets/.
+# Installs what is missing, builds the game (only the game: ./test.sh builds the rest) and starts
+# it. Arguments go to the game (`./play.sh --help` lists them).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/tools/deps/install.sh"
 build=${BUILD_DIR:-$root/build}
-"$root/tools/build.sh" "$build"
-cd "$root/assets"
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target tread-arena tread-arena-headless
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${TREAD_BACKEND:-}" &&
+      " $* " != *" --headless "* && " $* " != *" --help "* ]]; then
   echo "No display here; a headless demo writes its frames and sound to files instead:" \
-       "cd $root/assets && $build/tools/headless/tread-arena-headless --frames 600" \
-       "--input ../tests/e2e/demo_keys.txt --png-every 60 --out /tmp --wav /tmp/tread-arena.wav"
+       "$build/programs/tread-arena-headless --frames 600" \
+       "--input $root/tests/e2e/demo_keys.txt --png-every 60 --out /tmp/tread-arena" \
+       "--wav /tmp/tread-arena.wav"
   exit 0
 fi
-exec "$build/game/tread-arena" "$@"
+exec "$build/programs/tread-arena" "$@"

@@ -11,6 +11,7 @@
 #include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ void PacedGame() {
 void BM_PacingAtSyncRate60(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   for (auto _ : state) {
-    auto windows = platform::makeSdlWindowSystem();
-    EngineStartup s{windows.get(), FillInputOnly, PacedGame};
+    auto desktop = platform::findBackend("sdl")->open();
+    EngineStartup s{desktop.get(), FillInputOnly, PacedGame};
     if (RunEngine(s) != 0) {
       state.SkipWithError("no window could be created");
       return;

@@ -9,8 +9,7 @@ seconds=${2:-10}
 if [[ -z "${DISPLAY:-}" ]]; then
   exec "$root/tests/platform/window/run-xvfb.sh" "$root/bench/game/window_cpu.sh" "$build" "$seconds"
 fi
-cd "$root/assets"
-"$build/game/tread-arena" >/dev/null 2>&1 &
+"$build/programs/tread-arena" >/dev/null 2>&1 &
 pid=$!
 win=""
 for _ in $(seq 100); do

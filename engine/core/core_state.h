@@ -36,7 +36,8 @@ struct CoreState {
   std::int32_t runtimeError = 0;
   platform::CursorShape currentCursor = platform::CursorShape::Arrow;
 
-  platform::WindowSystem* windows = nullptr;
+  platform::WindowSystem* windows = nullptr;  // the platform's, for the run
+  void (*frameHook)() = nullptr;
   CoreData data{};
 };
 
@@ -65,12 +66,26 @@ std::int32_t IdleStep();
 std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int32_t height,
                                 std::int32_t depth, const char* title);
 
+namespace platform {
+class Platform;
+}
+
 struct EngineStartup {
-  platform::WindowSystem* windows = nullptr;
+  // The chosen backend's services for this run; they must outlive every use of the engine.
+  platform::Platform* platform = nullptr;
+  // The module list (FillBuiltinModules for every built-in library); null leaves every slot empty.
   void (*fillModules)(EntryTable& table) = nullptr;
   void (*gameMain)() = nullptr;
+  // Runs once a frame at the pipeline's input step, right after the input library's update,
+  // start-up's warm-up frames included: where a program scripts or records input.
+  void (*frameHook)() = nullptr;
 };
 
 // The program entry's work: fill the table, create the window, construct the modules, warm up,
 // run the game. Returns the process exit code (1 when the window cannot be created).
 int RunEngine(const EngineStartup& startup);
+
+// After the game: every module's Destructor, later modules first, then the core back to its
+// state at program start with no platform attached, so the platform can go and another engine
+// can start in the same process.
+void StopEngine();

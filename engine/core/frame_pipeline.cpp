@@ -214,6 +214,7 @@ void RunPipeline() {
     }
   }
   if (e.modules[kModuleInput].Update) e.modules[kModuleInput].Update();
+  if (c.frameHook) c.frameHook();
   c.lastFrameTime = Now();
   if (!c.drawReady) return;
 

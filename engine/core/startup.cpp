@@ -8,7 +8,9 @@
 #include "engine/core/core_clock.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
+#include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -151,8 +153,10 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
 int RunEngine(const EngineStartup& startup) {
   ResetCoreState();
   CoreState& c = Core();
-  c.windows = startup.windows;
-  SetCoreClock(startup.windows ? WindowClock : nullptr);
+  AttachEnginePlatform(startup.platform);
+  c.windows = startup.platform ? &startup.platform->windows() : nullptr;
+  c.frameHook = startup.frameHook;
+  SetCoreClock(c.windows ? WindowClock : nullptr);
 
   g_entries = EntryTable{};
   if (startup.fillModules) startup.fillModules(g_entries);
@@ -160,14 +164,14 @@ int RunEngine(const EngineStartup& startup) {
   c.runtimeError = 0;
   SetCoreErrorHolder(&c.runtimeError);
   c.data.errorHolder = &c.runtimeError;
-  if (startup.windows) {
-    platform::WindowSystem* ws = startup.windows;
+  if (c.windows) {
+    platform::WindowSystem* ws = c.windows;
     SetMessageBoxSink(
         [ws](const std::string& text, const std::string& caption) { ws->messageBox(text, caption); });
   }
 
   if (CreateEngineWindow(1, 640, 480, 32, "") != 0) {
-    const std::string reason = startup.windows ? startup.windows->lastError() : "no window system";
+    const std::string reason = c.windows ? c.windows->lastError() : "no window system";
     std::fprintf(stderr, "tread-arena: cannot start: %s (runtime error %d)\n",
                  reason.empty() ? "window or display creation failed" : reason.c_str(),
                  c.runtimeError);
@@ -175,4 +179,15 @@ int RunEngine(const EngineStartup& startup) {
   }
   if (startup.gameMain) startup.gameMain();
   return 0;
+}
+
+void StopEngine() {
+  for (int id = kModuleCount - 1; id >= 0; --id)
+    if (g_entries.modules[id].Destructor) g_entries.modules[id].Destructor();
+  g_entries = EntryTable{};
+  ResetCoreState();
+  SetCoreClock(nullptr);
+  SetCoreErrorHolder(nullptr);
+  SetMessageBoxSink(nullptr);
+  AttachEnginePlatform(nullptr);
 }

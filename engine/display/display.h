@@ -47,10 +47,6 @@ struct DisplayState {
   bool firstSetUp = true;
 };
 
-// Where adapters come from; chosen by the program before start-up (fixed list by default).
-using ModeSourceFactory = std::unique_ptr<gfx::DisplayModeSource> (*)();
-void SetDisplayModeSourceFactory(ModeSourceFactory factory);
-
 // Bits per pixel of a format code (0 for codes the table does not know).
 int FormatBits(std::uint32_t format);
 

@@ -2,9 +2,12 @@
 #include <cstring>
 
 #include "engine/core/core_data.h"
+#include "engine/core/engine_platform.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
+#include "platform/backend.h"
+#include "platform/gfx/device.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -12,7 +15,6 @@ namespace {
 DisplayState g_display;
 CoreData* g_core = nullptr;
 std::int32_t* g_errorHolder = nullptr;
-ModeSourceFactory g_modeSource = gfx::makeFixedDisplayModeSource;
 
 void Report(std::int32_t code) {
   if (g_errorHolder) *g_errorHolder = code;
@@ -143,10 +145,6 @@ void SizeWindow() {
 
 }  // namespace
 
-void SetDisplayModeSourceFactory(ModeSourceFactory factory) {
-  g_modeSource = factory ? factory : gfx::makeFixedDisplayModeSource;
-}
-
 const DisplayState& TheDisplayState() { return g_display; }
 gfx::Device* GetDisplayDevice() { return g_display.device; }
 
@@ -163,7 +161,7 @@ int FormatBits(std::uint32_t format) {
 std::int32_t DisplayConstructor(void*) {
   DisplayDestructor();
   g_display = DisplayState{};
-  g_display.direct3D = gfx::GraphicsSystem::create(g_modeSource());
+  g_display.direct3D = gfx::GraphicsSystem::create(EnginePlatform().makeDisplayModes());
   if (!g_display.direct3D) {
     ShowRuntimeError("Unable to create Direct3D interface");
     return 1;

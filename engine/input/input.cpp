@@ -8,10 +8,12 @@
 #include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
+#include "engine/core/engine_platform.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
 #include "engine/input/input_commands.h"
 #include "engine/input/input_module.h"
+#include "platform/backend.h"
 #include "platform/keyboard/input_devices.h"
 #include "platform/window/window.h"
 
@@ -119,7 +121,7 @@ void InputPassCoreData(CoreData* data) {
   ReleaseDevices();
   if (!g_input.windows) return;
   std::string reason;
-  g_input.devices = keyboard::openInputDevices(*g_input.windows, &reason);
+  g_input.devices = EnginePlatform().makeInputDevices(&reason);
   if (!g_input.devices) {
     ShowRuntimeError("Unable to access keyboard for input library");
     return;

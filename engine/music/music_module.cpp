@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "engine/core/core_data.h"
+#include "engine/core/engine_platform.h"
+#include "platform/backend.h"
 #include "platform/media/cd_audio.h"
 #include "platform/media/clock_output.h"
-#include "platform/media/device_output.h"
 
 namespace music {
 namespace {
@@ -15,10 +16,6 @@ struct ModuleState {
   EntryTable* entries = nullptr;
   CoreData* core = nullptr;
   std::int32_t* errorSink = nullptr;
-  media::StreamOutput* outputOverride = nullptr;
-  bool threaded = true;
-  audio::Device* device = nullptr;
-  std::unique_ptr<media::DeviceOutput> deviceOutput;
   media::ClockOutput silentOutput;  // keeps time when there is no sound device
   std::string cdSource;
   std::unique_ptr<media::CdAudio> cd;
@@ -38,20 +35,25 @@ void Report(std::int32_t code) {
   if (State().errorSink) *State().errorSink = code;
 }
 
-media::StreamOutput& Output() {
+namespace {
+
+// The platform's output for the sound device, null without one.
+media::StreamOutput* PlatformOutput() {
   ModuleState& s = State();
-  if (s.outputOverride) return *s.outputOverride;
   audio::Device* device =
       s.entries && s.entries->sound.Device ? s.entries->sound.Device() : nullptr;
-  if (!device) return s.silentOutput;
-  if (device != s.device || !s.deviceOutput) {
-    s.device = device;
-    s.deviceOutput = std::make_unique<media::DeviceOutput>(*device);
-  }
-  return *s.deviceOutput;
+  return EnginePlatform().musicOutput(device);
 }
 
-bool Threaded() { return State().outputOverride ? State().threaded : true; }
+}  // namespace
+
+media::StreamOutput& Output() {
+  media::StreamOutput* output = PlatformOutput();
+  return output ? *output : State().silentOutput;
+}
+
+// The silent clock output keeps time on worker threads.
+bool Threaded() { return PlatformOutput() ? EnginePlatform().musicThreaded() : true; }
 
 media::CdAudio& Cd() {
   ModuleState& s = State();
@@ -63,13 +65,6 @@ media::CdAudio& Cd() {
 }
 
 int SendCd(const std::string& command, std::string* answer) { return Cd().Send(command, answer); }
-
-void UseOutput(media::StreamOutput* output, bool threaded) {
-  ModuleState& s = State();
-  s.cd.reset();  // its stream belongs to the previous output
-  s.outputOverride = output;
-  s.threaded = threaded;
-}
 
 void UseCdSource(const std::string& source) {
   State().cdSource = source;

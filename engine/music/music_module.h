@@ -25,11 +25,6 @@ void PassCoreData(CoreData* data);
 void RefreshD3D(std::int32_t mode);
 void Update();
 
-// Headless runs and tests: streams go to this output instead of the sound device, decoded on
-// worker threads (threaded) or on demand when the output plays (not threaded). Null restores
-// the sound device.
-void UseOutput(media::StreamOutput* output, bool threaded);
-
 // The disc the CD commands read: a drive or a .cue image; empty for the default drive. Takes
 // effect at the next "open".
 void UseCdSource(const std::string& source);

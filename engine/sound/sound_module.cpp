@@ -2,26 +2,17 @@
 
 #include <utility>
 
-#include "engine/core/core_clock.h"
 #include "engine/core/core_data.h"
+#include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
+#include "platform/backend.h"
 
 namespace {
-
-audio::DeviceOptions g_options{audio::Backend::Desktop, 256};
-SoundDeviceFactory g_factory;
-audio::CaptureDeviceFactory g_captureFactory;
-std::shared_ptr<const audio::CaptureSource> g_captureSource;
-
-std::unique_ptr<audio::Device> MakeDevice() {
-  if (g_factory) return g_factory();
-  return audio::Device::Create(g_options);
-}
 
 // Sets up the device as the module needs it: priority cooperation and the 22050 Hz, 16-bit
 // stereo output format. False leaves the module silent.
 bool StartDevice(sound::ModuleState& s) {
-  s.device = MakeDevice();
+  s.device = EnginePlatform().makeSoundDevice();
   if (!s.device) return false;
   if (s.device->SetCooperativeLevel(s.ownerWindow, audio::Cooperation::Priority) !=
       audio::Result::Ok)
@@ -50,20 +41,6 @@ void StartListener(sound::ModuleState& s) {
 
 }  // namespace
 
-void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames) {
-  g_options = audio::DeviceOptions{kind, blockFrames};
-}
-
-void SetSoundDeviceFactory(SoundDeviceFactory factory) { g_factory = std::move(factory); }
-
-void SetCaptureDeviceFactory(audio::CaptureDeviceFactory factory) {
-  g_captureFactory = std::move(factory);
-}
-
-void SetHeadlessCaptureSource(std::shared_ptr<const audio::CaptureSource> source) {
-  g_captureSource = std::move(source);
-}
-
 namespace sound {
 
 ModuleState& State() {
@@ -72,10 +49,7 @@ ModuleState& State() {
 }
 
 std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
-  if (g_captureFactory) return g_captureFactory();
-  if (g_options.backend == audio::Backend::Desktop) return audio::makeSdlCaptureDevice();
-  return audio::makeHeadlessCaptureDevice([] { return std::uint64_t{CoreNowMs()}; },
-                                          g_captureSource);
+  return EnginePlatform().makeCaptureDevice();
 }
 
 void Report(std::int32_t code) {

@@ -13,20 +13,8 @@
 #include "platform/audio/device.h"
 
 // Puts the module's entry points in the table, and the sound device the music streams into.
+// The module's Constructor opens the device the engine's platform makes.
 void SoundFillSlots(EntryTable& table);
-
-// Which device the module's Constructor opens: Desktop (SDL output, the default) or Headless
-// (mixed on demand through Device::Render). Call before start-up.
-void SetSoundDeviceKind(audio::Backend kind, std::uint32_t blockFrames = 256);
-// Tests: the device is whatever the factory returns; null stands for a machine without sound.
-// An empty factory restores the device kind's.
-using SoundDeviceFactory = std::function<std::unique_ptr<audio::Device>()>;
-void SetSoundDeviceFactory(SoundDeviceFactory factory);
-// Where RecordSound records from: the device kind's (the SDL input on a desktop; headless, a
-// source on the core's clock, silence unless one is given). A factory, when set, overrides it;
-// one that gives null stands for a machine without a recording device.
-void SetCaptureDeviceFactory(audio::CaptureDeviceFactory factory);
-void SetHeadlessCaptureSource(std::shared_ptr<const audio::CaptureSource> source);
 
 struct CoreData;
 
@@ -60,7 +48,7 @@ struct ModuleState {
   std::int32_t recordingSoundId = 0;
 };
 
-// A new capture device as the device kind or the factory provides; null when none opens.
+// A new capture device from the engine's platform; null when none opens.
 std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice();
 
 ModuleState& State();

@@ -5,8 +5,6 @@
 
 namespace keyboard {
 
-std::unique_ptr<InputDevices> makeHeadlessInputDevices(platform::HeadlessWindowSystem& system);
-
 namespace {
 
 class HeadlessInputDevices final : public InputDevices {

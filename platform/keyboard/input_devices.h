@@ -9,7 +9,7 @@
 #include <string>
 
 namespace platform {
-class WindowSystem;
+class HeadlessWindowSystem;
 }
 
 namespace keyboard {
@@ -43,9 +43,9 @@ class InputDevices {
   virtual ReadResult readMouse(MouseState& out) = 0;
 };
 
-// The devices of the given window system: scripted input for the headless one, the real
-// keyboard and mouse through SDL otherwise. Null when there are none (the reason in *error).
-std::unique_ptr<InputDevices> openInputDevices(platform::WindowSystem& system,
-                                               std::string* error = nullptr);
+// The real keyboard and mouse through SDL; null without a display (the reason in *error).
+std::unique_ptr<InputDevices> makeSdlInputDevices(std::string* error = nullptr);
+// The input a headless window system scripts.
+std::unique_ptr<InputDevices> makeHeadlessInputDevices(platform::HeadlessWindowSystem& system);
 
 }  // namespace keyboard

@@ -9,11 +9,8 @@
 
 #include "platform/keyboard/input_devices.h"
 #include "platform/keyboard/scan_codes.h"
-#include "platform/window/headless_window.h"
 
 namespace keyboard {
-
-std::unique_ptr<InputDevices> makeHeadlessInputDevices(platform::HeadlessWindowSystem& system);
 
 namespace {
 
@@ -115,9 +112,7 @@ class SdlInputDevices final : public InputDevices {
 
 }  // namespace
 
-std::unique_ptr<InputDevices> openInputDevices(platform::WindowSystem& system, std::string* error) {
-  if (auto* headless = dynamic_cast<platform::HeadlessWindowSystem*>(&system))
-    return makeHeadlessInputDevices(*headless);
+std::unique_ptr<InputDevices> makeSdlInputDevices(std::string* error) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     if (error) *error = "no display to read the keyboard and mouse from";
     return nullptr;

@@ -62,8 +62,9 @@ long GameStartMs(const std::string& output) {
   return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 11);
 }
 
-// The demo: circle and fire (two kills, rams taken), restart with Control, drive, Escape.
-TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactly) {
+// The demo: circle and fire (two kills, rams taken), restart with Control, drive, Escape. The
+// repeat runs from a folder without media: the runner finds them all the same.
+TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
   const std::string args = "--frames 1000 --seed 1 --input '" + kHere + "/demo_keys.txt'";
   const std::string out = RunGame(args);
   const std::vector<std::string> lines = Lines(out);
@@ -74,7 +75,9 @@ TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactly) {
   ASSERT_FALSE(expected.empty());
   for (const std::string& want : expected)
     EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << "missing: " << want;
-  EXPECT_EQ(RunGame(args), out);
+  const std::string elsewhere = Temp("elsewhere");
+  std::system(("mkdir -p '" + elsewhere + "'").c_str());
+  EXPECT_EQ(RunGame(args, elsewhere), out);
 }
 
 TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
@@ -124,7 +127,7 @@ TEST(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
 TEST(HeadlessGame, RunsWithNoMediaFilesAtAll) {
   const std::string empty = Temp("no_media");
   std::system(("mkdir -p '" + empty + "'").c_str());
-  const std::string out = RunGame("--frames 50", empty);
+  const std::string out = RunGame("--frames 50 --media '" + empty + "'", empty);
   EXPECT_NE(out.find("state frames=50 "), std::string::npos);
 }
 
@@ -147,7 +150,8 @@ TEST(HeadlessGame, RunsWithCorruptMediaFiles) {
   WriteFile(folder + "/Crash.wav", "RIFF\xff\xff\xff\x7fWAVEfmt ");
   const std::string keys = Temp("corrupt_keys.txt");
   WriteFile(keys, "0 Up Space\n30 Left\n60 Space\n");
-  const std::string out = RunGame("--frames 120 --input '" + keys + "' --wav '" + Temp("corrupt.wav") + "'", folder);
+  const std::string out = RunGame("--frames 120 --media '" + folder + "' --input '" + keys +
+                                  "' --wav '" + Temp("corrupt.wav") + "'");
   EXPECT_NE(out.find("state frames=120 "), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
+#include "engine/program/headless_engine.h"
 #include "platform/window/headless_window.h"
 
 namespace {
@@ -87,19 +89,18 @@ void FillRecordingModules(EntryTable& t) {
 }
 
 void RecordGameMain() { Log("GameMain"); }
+void RecordFrameHook() { Log("frameHook"); }
 
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    EngineStartup s;
-    s.windows = &ws;
-    s.fillModules = FillRecordingModules;
-    s.gameMain = RecordGameMain;
-    ASSERT_EQ(RunEngine(s), 0);
+    engine = std::make_unique<HeadlessEngine>(platform, FillRecordingModules, RecordGameMain,
+                                              RecordFrameHook);
+    ASSERT_TRUE(engine->started());
     g_log.clear();
   }
-  void TearDown() override { SetCoreErrorHolder(nullptr); SetMessageBoxSink(nullptr); }
+  void TearDown() override { engine.reset(); }
 
   std::vector<std::string> SyncLog() {
     g_log.clear();
@@ -108,14 +109,17 @@ class Pipeline : public ::testing::Test {
   }
   static platform::KeyStroke Escape() { return {0x01, platform::vk::Escape, 0x1B}; }
 
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
+  platform::HeadlessWindowSystem& ws = platform.windows();
+  std::unique_ptr<HeadlessEngine> engine;
 };
 
 TEST(StartUp, ModulesAreConstructedInTheFixedOrder) {
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
+  const platform::HeadlessWindowSystem& ws = platform.windows();
   g_log.clear();
-  EngineStartup s{&ws, FillRecordingModules, RecordGameMain};
-  ASSERT_EQ(RunEngine(s), 0);
+  HeadlessEngine engine(platform, FillRecordingModules, RecordGameMain);
+  ASSERT_TRUE(engine.started());
   // Everything up to the warm-up frames.
   const std::vector<std::string> expected = {
       "display.Constructor", "display.PassCoreData(0)", "display.SetErrorHandler",
@@ -156,8 +160,6 @@ TEST(StartUp, ModulesAreConstructedInTheFixedOrder) {
   d.mainWindow->position(x, y);
   EXPECT_EQ(x, (platform::HeadlessWindowSystem::kScreenWidth - 640) / 2);
   EXPECT_EQ(y, (platform::HeadlessWindowSystem::kScreenHeight - 480) / 2);
-  SetCoreErrorHolder(nullptr);
-  SetMessageBoxSink(nullptr);
 }
 
 TEST(StartUp, NullTitleAndEmptyTableAndModes) {
@@ -176,26 +178,24 @@ TEST(StartUp, NullTitleAndEmptyTableAndModes) {
 }
 
 TEST(StartUp, DisplayErrorAbandonsWindowCreation) {
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
   g_log.clear();
-  EngineStartup s{&ws,
-                  [](EntryTable& t) {
-                    FillRecordingModules(t);
-                    t.display.SetDisplayMode = [](std::int32_t, std::int32_t, std::int32_t,
-                                                  std::int32_t, std::int32_t, std::int32_t) {
-                      ReportError(err::kNo32BitMode);
-                    };
-                  },
-                  RecordGameMain};
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunEngine(s), 1);
+  HeadlessEngine engine(platform,
+                        [](EntryTable& t) {
+                          FillRecordingModules(t);
+                          t.display.SetDisplayMode = [](std::int32_t, std::int32_t, std::int32_t,
+                                                        std::int32_t, std::int32_t, std::int32_t) {
+                            ReportError(err::kNo32BitMode);
+                          };
+                        },
+                        RecordGameMain);
+  EXPECT_FALSE(engine.started());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("1507"), std::string::npos);
   for (const auto& e : g_log) {
     EXPECT_NE(e, "GameMain");
     EXPECT_NE(e, "sprites.Constructor");
   }
-  SetCoreErrorHolder(nullptr);
-  SetMessageBoxSink(nullptr);
 }
 
 TEST_F(Pipeline, OneSyncCallsTheSlotsInOrderAndTheFirstAfterSyncOnDoesNotPresent) {
@@ -203,7 +203,7 @@ TEST_F(Pipeline, OneSyncCallsTheSlotsInOrderAndTheFirstAfterSyncOnDoesNotPresent
   std::vector<std::string> log = SyncLog();
   const std::vector<std::string> expected = {
       "music.Update", "sound.Update", "animation.Update",  // frame interval 0
-      "input.Update",
+      "input.Update", "frameHook",
       "SaveSpriteBackdrop", "sprites.Update",
       "EndScene", "BeginScene", "RestoreSpriteBackdrop",  // no Present: SyncOn cleared it
       "CameraStart(0)", "CameraFinish(1)",
@@ -211,8 +211,8 @@ TEST_F(Pipeline, OneSyncCallsTheSlotsInOrderAndTheFirstAfterSyncOnDoesNotPresent
   EXPECT_EQ(log, expected);
   log = SyncLog();
   ASSERT_GT(log.size(), 8u);
-  EXPECT_EQ(log[6], "EndScene");
-  EXPECT_EQ(log[7], "Present");
+  EXPECT_EQ(log[7], "EndScene");
+  EXPECT_EQ(log[8], "Present");
 }
 
 TEST_F(Pipeline, SyncRateSixtyGivesFifteenMillisecondFrames) {

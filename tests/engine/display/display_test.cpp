@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,8 @@
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
+#include "platform/gfx/device.h"
 
 namespace {
 
@@ -33,20 +35,17 @@ class Display : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    EngineStartup s{&ws, FillDisplayAndRecorders, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
+    engine = std::make_unique<HeadlessEngine>(platform, FillDisplayAndRecorders, NoGame);
+    ASSERT_TRUE(engine->started());
     code = &Core().runtimeError;
   }
-  void TearDown() override {
-    DisplayDestructor();
-    SetDisplayModeSourceFactory(nullptr);
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
-  }
+  void TearDown() override { engine.reset(); }
   std::uint32_t PresentedPixel(int x, int y) {
     return ws.lastFrame()[static_cast<std::size_t>(y * ws.lastFrameWidth() + x)];
   }
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
+  platform::HeadlessWindowSystem& ws = platform.windows();
+  std::unique_ptr<HeadlessEngine> engine;
   std::int32_t* code = nullptr;
 };
 
@@ -198,19 +197,24 @@ class TwoRatesSource final : public gfx::DisplayModeSource {
   }
 };
 
-TEST(DisplayModes, RefreshRateVariantsCollapsePerFormat) {
-  SetDisplayModeSourceFactory([]() -> std::unique_ptr<gfx::DisplayModeSource> {
+// A machine whose one adapter offers these modes.
+class TwoRatesPlatform final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
     return std::make_unique<TwoRatesSource>();
-  });
-  ASSERT_EQ(DisplayConstructor(nullptr), 1);
+  }
+};
+
+TEST(DisplayModes, RefreshRateVariantsCollapsePerFormat) {
+  TwoRatesPlatform platform;
+  HeadlessEngine engine(platform, DisplayFillSlots);
+  ASSERT_TRUE(engine.started());
   const AdapterInfo& a = TheDisplayState().adapters.at(0);
   ASSERT_EQ(a.modeCount, 3);
   EXPECT_EQ(a.modes[0].refreshRate, 60);
   EXPECT_EQ(a.modes[1].width, 800);
   EXPECT_EQ(a.modes[2].format, gfx::Format::A8R8G8B8);
   EXPECT_EQ(a.name, "Test");
-  DisplayDestructor();
-  SetDisplayModeSourceFactory(nullptr);
 }
 
 TEST(DisplayModes, FormatBitsTable) {

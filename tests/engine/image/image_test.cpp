@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "engine/image/image_module.h"
 #include "engine/sprites/sprites_module.h"
 #include "platform/imagefile/image_file.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
 #include "tests/platform/imagefile/fixtures.h"
 
 namespace {
@@ -44,19 +45,14 @@ class Images : public testing::Test {
     char pattern[] = "/tmp/ta_image_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    EngineStartup s{&ws_, FillModules, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
+    engine_ = std::make_unique<HeadlessEngine>(platform_, FillModules, NoGame);
+    ASSERT_TRUE(engine_->started());
     code_ = &Core().runtimeError;
     *code_ = 0;
   }
   void TearDown() override {
     SetImagePowerOfTwoTextures(false);
-    sprites::Destructor();
-    ImageDestructor();
-    DisplayDestructor();
-    SetDisplayModeSourceFactory(nullptr);
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
+    engine_.reset();
     fs::remove_all(dir_);
   }
 
@@ -98,7 +94,9 @@ class Images : public testing::Test {
     return ws_.lastFrame()[static_cast<std::size_t>(y * ws_.lastFrameWidth() + x)] & 0xFFFFFFu;
   }
 
-  platform::HeadlessWindowSystem ws_;
+  platform::HeadlessPlatform platform_;
+  platform::HeadlessWindowSystem& ws_ = platform_.windows();
+  std::unique_ptr<HeadlessEngine> engine_;
   std::int32_t* code_ = nullptr;
   std::string dir_;
 };

@@ -1,40 +1,39 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
 #include "engine/commands.h"
 #include "engine/core/core_data.h"
+#include "engine/core/core_state.h"
 #include "engine/core/core_services.h"
 #include "engine/input/input_commands.h"
 #include "engine/input/input_module.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
 
 namespace {
 
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCoreData(data);
-    data.allocString = CoreAllocString;
-    platform::WindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    window = ws.createWindow(spec);
-    ASSERT_NE(window, nullptr);
-    window->show();
+    engine = std::make_unique<HeadlessEngine>(platform, InputFillSlots);
+    ASSERT_TRUE(engine->started());
+    window = data.mainWindow;
     window->focus();
+    // The devices were opened while the window was in the background: the read that acquires
+    // them reports every key up.
+    ScanCode();
     window->setClientSize(640, 480);
-    data.mainWindow = window;
-    data.displayWidth = 640;
-    data.displayHeight = 480;
-    InputConstructor(&ws);
-    InputPassCoreData(&data);
+    ASSERT_EQ(data.displayWidth, 640);
+    ASSERT_EQ(data.displayHeight, 480);
   }
-  void TearDown() override { InputDestructor(); }
+  void TearDown() override { engine.reset(); }
 
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
+  platform::HeadlessWindowSystem& ws = platform.windows();
+  std::unique_ptr<HeadlessEngine> engine;
   platform::Window* window = nullptr;
-  CoreData data{};
+  CoreData& data = TheCoreData();
 };
 
 constexpr std::uint8_t kUp = 0xC8, kLeft = 0xCB, kLControl = 0x1D, kRControl = 0x9D,

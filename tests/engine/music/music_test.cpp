@@ -5,6 +5,7 @@
 #include <thread>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
+#include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/music/music_commands.h"
 #include "engine/music/music_module.h"
+#include "engine/program/headless_engine.h"
 #include "platform/audio/device.h"
 #include "platform/media/memory_output.h"
 
@@ -26,33 +29,33 @@ namespace {
 const std::string kMp3 = std::string(TA_MUSIC_DATA) + "/tone_1s.mp3";
 constexpr double kFrame = 1.0 / 60;
 
+// Music goes into memory and decodes on the game thread, so a test advances it by hand; with
+// `toDevice` it goes where the headless backend sends it.
+class MemoryMusicPlatform final : public platform::HeadlessPlatform {
+ public:
+  media::StreamOutput* musicOutput(audio::Device* device) override {
+    return toDevice ? HeadlessPlatform::musicOutput(device) : &out;
+  }
+  bool musicThreaded() const override { return toDevice; }
+
+  media::MemoryOutput out;
+  bool toDevice = false;
+};
+
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ta_music_XXXXXX";
     folder_ = mkdtemp(pattern);
-    ResetCoreData(core_);
-    core_.resolveMediaPath = [](char* name) { CoreResolveMediaPath(core(), name); };
-    table_ = EntryTable{};
-    MusicFillSlots(table_);
-    music::UseOutput(&out_, false);
     music::UseCdSource(folder_ + "/none.cue");
-    ModuleSlots& slots = table_.modules[kModuleMusic];
-    slots.Constructor(nullptr);
-    slots.SetErrorHandler(&error_);
-    slots.PassCoreData(&core_);
+    engine_ = std::make_unique<HeadlessEngine>(platform_, MusicFillSlots);
+    ASSERT_TRUE(engine_->started());
     SetMessageBoxSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
   }
   void TearDown() override {
-    table_.modules[kModuleMusic].Destructor();
-    music::UseOutput(nullptr, true);
+    engine_.reset();
     music::UseCdSource("");
-    SetMessageBoxSink(nullptr);
     fs::remove_all(folder_);
-  }
-  static CoreData& core() {
-    static CoreData data;
-    return data;
   }
 
   // One game frame: time passes, then the pipeline's module update.
@@ -68,10 +71,11 @@ class MusicTest : public ::testing::Test {
     return peak;
   }
 
-  CoreData& core_ = core();
-  EntryTable table_{};
-  media::MemoryOutput out_;
-  std::int32_t error_ = 0;
+  MemoryMusicPlatform platform_;
+  std::unique_ptr<HeadlessEngine> engine_;
+  EntryTable& table_ = Entries();
+  media::MemoryOutput& out_ = platform_.out;
+  std::int32_t& error_ = Core().runtimeError;
   std::vector<std::string> messages_;
   std::string folder_;
 };
@@ -368,7 +372,7 @@ audio::Device* g_device = nullptr;
 
 TEST_F(MusicTest, StreamsIntoTheSoundModulesDeviceOrKeepsTimeWithoutOne) {
   // Without any device the music plays silently in real time and still ends.
-  music::UseOutput(nullptr, true);
+  platform_.toDevice = true;
   LoadMusic(kMp3.c_str(), 17);
   ASSERT_EQ(MusicExist(17), 1);
   SetMusicSpeed(17, 2000);  // twenty times as fast: ends after about 50 ms

@@ -214,8 +214,9 @@ TEST_F(SoundDataTest, WhenNoBufferCanBeMadeTheOldSoundIsGoneAndNoFileIsLeft) {
 
 TEST_F(SoundDataTest, WorksWithoutASoundDevice) {
   table_.modules[kModuleSound].Destructor();
-  SetSoundDeviceFactory([] { return std::unique_ptr<audio::Device>(); });
-  StartModule();
+  SilentPlatform silent;
+  HeadlessEngine engine(silent, SoundFillSlots);
+  ASSERT_TRUE(engine.started());
   const std::vector<std::uint8_t> samples(64, 1);
   MakeSoundFromData(5, samples.data(), 64, Pcm(1, 22050, 16).data());
   EXPECT_EQ(sound::State().table.Size(), 0u);

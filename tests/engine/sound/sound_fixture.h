@@ -1,5 +1,5 @@
-// The sound module started on a headless device, with helpers that write small WAV files and
-// capture the mix.
+// The sound module started on its own (so on the headless backend's device), with helpers that
+// write small WAV files and capture the mix.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
+#include "engine/program/headless_engine.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 #include "wav_builder.h"
@@ -55,17 +56,21 @@ inline std::vector<std::int16_t> Sine(std::size_t n, double amplitude, double pe
   return s;
 }
 
+// A machine without sound output, for a test engine (HeadlessEngine).
+class SilentPlatform final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<audio::Device> makeSoundDevice() override { return nullptr; }
+};
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ta_sound_XXXXXX";
     folder_ = mkdtemp(pattern);
-    SetSoundDeviceKind(audio::Backend::Headless, 256);
     StartModule();
   }
   void TearDown() override {
     table_.modules[kModuleSound].Destructor();
-    SetSoundDeviceFactory(nullptr);
     SetMessageBoxSink(nullptr);
     fs::remove_all(folder_);
   }

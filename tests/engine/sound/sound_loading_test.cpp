@@ -1,9 +1,11 @@
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/commands.h"
+#include "engine/core/core_state.h"
 #include "platform/codec/embedded_resources.h"
 #include "platform/codec/pcm_converter.h"
 #include "platform/codec/wave_reader.h"
@@ -257,9 +259,10 @@ TEST_F(SoundLoadTest, MediaHooksSeeTheResolvedNameWhateverTheOutcome) {
 
 TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
   table_.modules[kModuleSound].Destructor();
-  SetSoundDeviceFactory([] { return std::unique_ptr<audio::Device>(); });
-  StartModule();
-  EXPECT_EQ(table_.sound.Device(), nullptr);
+  SilentPlatform silent;
+  HeadlessEngine engine(silent, SoundFillSlots);
+  ASSERT_TRUE(engine.started());
+  EXPECT_EQ(Entries().sound.Device(), nullptr);
   const std::string path = Write("a.wav", Pcm16Wav(Ramp(64)));
   LoadSound(path.c_str(), 1);
   LoadSound(path.c_str(), 0);
@@ -275,8 +278,8 @@ TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
   EXPECT_EQ(SoundPlaying(1), 0);
   EXPECT_EQ(SoundVolume(1), 0);
   EXPECT_EQ(GetSoundPositionX(1), 0.0f);
-  table_.modules[kModuleSound].Update();
-  EXPECT_EQ(error_, 0);
+  Entries().modules[kModuleSound].Update();
+  EXPECT_EQ(Core().runtimeError, 0);
   EXPECT_EQ(sound::State().table.Size(), 0u);
   // The listener commands keep their values without a device.
   PositionListener(250, 0, 0);

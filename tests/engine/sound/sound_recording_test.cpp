@@ -9,6 +9,7 @@
 
 #include "engine/commands.h"
 #include "engine/core/core_clock.h"
+#include "engine/core/engine_platform.h"
 #include "engine/sound/temp_folder.h"
 #include "private_tmpdir.h"
 #include "sound_fixture.h"
@@ -30,20 +31,35 @@ std::int16_t Tone(std::size_t i) {
       std::lround(0.5 * 32767.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / 40.0)));
 }
 
+// Records the tone on the test's clock, or from `capture` when set; `silent` has no sound output.
+class RecordingPlatform final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<audio::CaptureDevice> makeCaptureDevice() override {
+    if (capture) return capture();
+    return audio::makeHeadlessCaptureDevice([] { return std::uint64_t{g_now}; },
+                                            audio::makeToneSource(22050.0 / 40.0, 0.5));
+  }
+  std::unique_ptr<audio::Device> makeSoundDevice() override {
+    return silent ? nullptr : HeadlessPlatform::makeSoundDevice();
+  }
+
+  audio::CaptureDeviceFactory capture;
+  bool silent = false;
+};
+
 class SoundRecordingTest : public SoundTest {
  protected:
   void SetUp() override {
     g_now = 5000;
     SetCoreClock(FakeNow);
-    SetHeadlessCaptureSource(audio::makeToneSource(22050.0 / 40.0, 0.5));
+    AttachEnginePlatform(&platform_);  // the module runs on its own, on this machine
     SoundTest::SetUp();
     tmpdir_ = std::make_unique<PrivateTmpdir>(folder_ + "/tmp");
   }
   void TearDown() override {
     tmpdir_.reset();
     SoundTest::TearDown();
-    SetCaptureDeviceFactory(nullptr);
-    SetHeadlessCaptureSource(nullptr);
+    AttachEnginePlatform(nullptr);
     SetCoreClock(nullptr);
   }
   std::string TempFile(int id) const {
@@ -65,6 +81,7 @@ class SoundRecordingTest : public SoundTest {
     return out;
   }
 
+  RecordingPlatform platform_;
   std::unique_ptr<PrivateTmpdir> tmpdir_;
 };
 
@@ -117,7 +134,7 @@ TEST_F(SoundRecordingTest, RecordSoundRemovesTheSoundAtOnce) {
 
 TEST_F(SoundRecordingTest, ASecondRecordingTakesTheSlotAndClosesTheFirstDevice) {
   int open = 0;
-  SetCaptureDeviceFactory([&open] {
+  platform_.capture = [&open] {
     struct Counted : audio::CaptureDevice {
       Counted(int& n, std::unique_ptr<audio::CaptureDevice> d) : n(n), inner(std::move(d)) { ++n; }
       ~Counted() override { --n; }
@@ -128,7 +145,7 @@ TEST_F(SoundRecordingTest, ASecondRecordingTakesTheSlotAndClosesTheFirstDevice) 
       std::unique_ptr<audio::CaptureDevice> inner;
     };
     return std::make_unique<Counted>(open, audio::makeHeadlessCaptureDevice([] { return std::uint64_t{g_now}; }));
-  });
+  };
   RecordSound(1, 1000);
   EXPECT_EQ(open, 1);
   RecordSound(2, 1000);
@@ -142,7 +159,7 @@ TEST_F(SoundRecordingTest, ASecondRecordingTakesTheSlotAndClosesTheFirstDevice) 
 }
 
 TEST_F(SoundRecordingTest, WithoutACaptureDeviceRecordingEndsSilently) {
-  SetCaptureDeviceFactory([] { return std::unique_ptr<audio::CaptureDevice>(); });
+  platform_.capture = [] { return std::unique_ptr<audio::CaptureDevice>(); };
   LoadSamples(1, Ramp(64));
   Record(1, 1000);
   EXPECT_EQ(SoundExist(1), 0);  // removed by RecordSound, never made
@@ -152,7 +169,7 @@ TEST_F(SoundRecordingTest, WithoutACaptureDeviceRecordingEndsSilently) {
 
 TEST_F(SoundRecordingTest, WithoutASoundDeviceTheCommandsDoNothing) {
   table_.modules[kModuleSound].Destructor();
-  SetSoundDeviceFactory([] { return std::unique_ptr<audio::Device>(); });
+  platform_.silent = true;
   StartModule();
   Record(1, 1000);
   RecordSound(0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/commands.h"
 #include "engine/core/core_state.h"
@@ -9,7 +10,7 @@
 #include "engine/display/display.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_state.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
 #include "tests/engine/text/glyph_expectation.h"
 
 namespace {
@@ -26,16 +27,10 @@ void NoGame() {}
 class TextInEngine : public testing::Test {
  protected:
   void SetUp() override {
-    EngineStartup s{&ws_, FillDisplayAndText, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
+    engine_ = std::make_unique<HeadlessEngine>(platform_, FillDisplayAndText, NoGame);
+    ASSERT_TRUE(engine_->started());
   }
-  void TearDown() override {
-    TextDestructor();
-    DisplayDestructor();
-    SetDisplayModeSourceFactory(nullptr);
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
-  }
+  void TearDown() override { engine_.reset(); }
 
   // The presented frame's corner that holds the text, as 0xRRGGBB.
   Frame Presented(int width, int height) {
@@ -46,7 +41,9 @@ class TextInEngine : public testing::Test {
     return f;
   }
 
-  platform::HeadlessWindowSystem ws_;
+  platform::HeadlessPlatform platform_;
+  platform::HeadlessWindowSystem& ws_ = platform_.windows();
+  std::unique_ptr<HeadlessEngine> engine_;
 };
 
 TEST_F(TextInEngine, StartUpFontDrawsAndSurvivesDeviceLoss) {

@@ -20,9 +20,8 @@ struct HeadlessInputTest : ::testing::Test {
 
   void SetUp() override {
     ws.createWindow(platform::WindowSpec{})->show();
-    std::string error;
-    dev = openInputDevices(ws, &error);
-    ASSERT_NE(dev, nullptr) << error;
+    dev = makeHeadlessInputDevices(ws);
+    ASSERT_NE(dev, nullptr);
     dev->acquire();
   }
   void down(std::uint8_t code) { ws.push(ScriptEvent::keyDown(keyStroke(code))); }
@@ -143,7 +142,7 @@ TEST_F(HeadlessInputTest, LossAndReturnBetweenTwoReadsIsStillSeen) {
 
 TEST(HeadlessInputBeforeShow, NothingIsAcquiredUntilTheWindowIsInTheForeground) {
   HeadlessWindowSystem ws;
-  auto dev = openInputDevices(ws);
+  auto dev = makeHeadlessInputDevices(ws);
   ASSERT_NE(dev, nullptr);
   EXPECT_EQ(dev->acquireKeyboard(), ReadResult::NotAcquired);
   std::uint8_t keys[256];
@@ -161,7 +160,7 @@ TEST(SdlInputWithoutDisplay, OpeningFailsWithAReason) {
   auto ws = platform::makeSdlWindowSystem();
   ws->createWindow(platform::WindowSpec{});
   std::string error;
-  EXPECT_EQ(openInputDevices(*ws, &error), nullptr);
+  EXPECT_EQ(makeSdlInputDevices(&error), nullptr);
   EXPECT_FALSE(error.empty());
 }
 

@@ -122,7 +122,7 @@ TEST(SdlWindowOnX, PresentsSeesInputAndCloses) {
   run("xdotool mousemove " + std::to_string(cx + cw / 2) + " " + std::to_string(cy + ch / 2));
   win->focus();
   ASSERT_TRUE(pump.until(MessageType::SetFocus) || win->focused());
-  auto dev = keyboard::openInputDevices(*ws);
+  auto dev = keyboard::makeSdlInputDevices();
   ASSERT_NE(dev, nullptr);
   EXPECT_EQ(dev->acquireKeyboard(), keyboard::ReadResult::Ok);
   EXPECT_EQ(dev->acquireMouse(), keyboard::ReadResult::Ok);

@@ -1,4 +1,4 @@
-#include "tools/headless/wav_writer.h"
+#include "engine/program/wav_writer.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,353 @@
+// The entry point's run: options, backend, media folder, then the engine with a per-frame hook
+// that scripts and records keys, counts the game's frames, ends the run after --frames and, on
+// the headless backend, digests every presented frame and mixes the sound in game time.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/core/core_state.h"
+#include "engine/core/entry_table.h"
+#include "engine/core/random_seed.h"
+#include "engine/input/input_module.h"
+#include "engine/program/frame_digest.h"
+#include "engine/program/input_script.h"
+#include "engine/program/key_recorder.h"
+#include "engine/program/media_folder.h"
+#include "engine/program/program.h"
+#include "engine/program/program_options.h"
+#include "engine/program/wav_writer.h"
+#include "platform/audio/device.h"
+#include "platform/backend.h"
+#include "platform/imagefile/image_file.h"
+#include "platform/window/headless_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProgramHooks& Registered() {
+  static ProgramHooks hooks;
+  return hooks;
+}
+
+constexpr int kExitFailed = 1, kExitUsage = 2;
+
+struct Run {
+  ProgramOptions options;
+  ProgramHooks hooks;
+  std::string name;
+  void (*gameMain)() = nullptr;
+  std::unique_ptr<platform::Platform> platform;
+  platform::HeadlessWindowSystem* scripted = nullptr;  // the headless backend's
+  InputScript script;
+  std::unique_ptr<ScriptPlayer> player;
+  KeyRecorder recorder;
+  bool gameStarted = false;
+  std::uint32_t frame = 0;  // the game's Syncs so far
+  std::vector<std::int16_t> mix;  // interleaved stereo, when --wav
+  std::uint64_t mixedFrames = 0;
+  bool failed = false;
+  std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
+  double firstFrameMs = -1;      // the first picture presented (start-up's)
+  double firstGameFrameMs = -1;  // the first picture of the game's own loop
+  std::chrono::steady_clock::time_point gameStart;
+};
+
+Run* g_run = nullptr;
+
+std::string StateLine(std::uint32_t frames) {
+  return g_run->hooks.stateLine ? g_run->hooks.stateLine(frames) : std::string();
+}
+
+// Mixes the sound up to the virtual clock, so the mix follows game time exactly.
+void MixUpToNow() {
+  Run& r = *g_run;
+  if (r.options.wav.empty() || !r.scripted) return;
+  audio::Device* device = Entries().sound.Device ? Entries().sound.Device() : nullptr;
+  const std::uint64_t due = r.scripted->time() * 22050 / 1000;
+  if (due <= r.mixedFrames) return;
+  const std::size_t frames = static_cast<std::size_t>(due - r.mixedFrames);
+  const std::size_t start = r.mix.size();
+  r.mix.resize(start + frames * 2, 0);
+  if (device) device->Render(r.mix.data() + start, frames);
+  r.mixedFrames = due;
+}
+
+// Frame `frame`'s keys: scripted ones go on the device first, so a recording of a scripted run
+// holds what the game read.
+void FrameKeys() {
+  Run& r = *g_run;
+  if (r.player) r.player->apply(r.frame);
+  if (r.recorder.isOpen()) {
+    if (r.player) InputUpdate();
+    r.recorder.frame(r.frame, HeldKeys(InputFrameKeys()));
+  }
+}
+
+void FrameHook() {
+  Run& r = *g_run;
+  MixUpToNow();
+  if (!r.gameStarted) return;  // start-up's warm-up frames
+  ++r.frame;
+  FrameKeys();
+  if (r.options.frames && r.frame >= r.options.frames) {
+    if (r.scripted) {
+      r.scripted->push(platform::ScriptEvent::close());
+    } else {
+      platform::Message close;
+      close.type = platform::MessageType::Close;
+      r.platform->windows().postMessage(close);
+    }
+  }
+}
+
+void Stamp(double& ms) {
+  if (ms < 0)
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                   g_run->launched)
+             .count();
+}
+
+void OnFrame(const std::uint32_t* pixels, int width, int height, std::uint64_t presented) {
+  Run& r = *g_run;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const auto digest = static_cast<unsigned long long>(FrameDigest(pixels, count));
+  Stamp(r.firstFrameMs);
+  if (!r.gameStarted) {
+    std::printf("start-up %llu %016llx\n", static_cast<unsigned long long>(presented), digest);
+    return;
+  }
+  Stamp(r.firstGameFrameMs);
+  std::printf("frame %u %016llx\n", r.frame, digest);
+  const ProgramOptions& o = r.options;
+  if (o.pngEvery && r.frame % o.pngEvery == 0) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.png", r.frame);
+    const std::string path = (fs::path(o.out) / name).string();
+    imagefile::ArgbView view{pixels, width, height, width * 4};
+    if (imagefile::saveImage(path, imagefile::SaveFormat::Png, view) != imagefile::Status::Ok) {
+      std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), path.c_str());
+      r.failed = true;
+    }
+  }
+}
+
+void ProgramGameMain() {
+  Run& r = *g_run;
+  if (r.scripted) {
+    TheCoreData().mainWindow->focus();
+    r.gameStart = std::chrono::steady_clock::now();
+    std::printf("game start %llu ms\n", static_cast<unsigned long long>(r.scripted->time()));
+  }
+  r.gameStarted = true;
+  if (r.recorder.isOpen()) {
+    InputKeysPerFrame(true);
+    InputUpdate();  // the keys of frame 0, the first pass
+  }
+  FrameKeys();
+  r.gameMain();
+  MixUpToNow();
+  const std::string state = StateLine(r.frame);
+  if (r.scripted && !state.empty()) std::printf("%s\n", state.c_str());
+  r.recorder.finish(state);
+}
+
+// Peak resident memory of the process, in KB.
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+void PrintTiming(const Run& run) {
+  const double gameMs = std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - run.gameStart)
+                            .count();
+  std::fprintf(stderr,
+               "timing: start-up to first frame %.1f ms, to the game's first frame %.1f ms; "
+               "%u game frames, %.3f ms each; peak resident %ld KB\n",
+               run.firstFrameMs, run.firstGameFrameMs, run.frame,
+               run.frame ? gameMs / run.frame : 0.0, PeakResidentKb());
+}
+
+std::string BaseName(const char* path) {
+  return path && *path ? fs::path(path).filename().string() : std::string("tread-program");
+}
+
+// A path given on the command line, fixed before the run moves to the media folder.
+void MakeAbsolute(std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec);
+  if (!ec) path = full.string();
+}
+
+// Checks what the options need before anything runs; a message and the exit code, or 0.
+int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
+  ProgramOptions& o = r.options;
+  const bool headless = backend.name == "headless";
+  if (!headless) {
+    const struct {
+      bool given;
+      const char* option;
+    } headlessOnly[] = {{!o.input.empty(), "--input"}, {o.pngEvery != 0, "--png-every"},
+                        {!o.out.empty(), "--out"}, {!o.wav.empty(), "--wav"},
+                        {o.timing, "--timing"}};
+    for (const auto& h : headlessOnly) {
+      if (h.given) {
+        why = std::string(h.option) + " needs the headless backend (--headless)";
+        return kExitUsage;
+      }
+    }
+  } else if (o.frames == 0) {
+    why = "--frames is required on the headless backend";
+    return kExitUsage;
+  }
+  if (o.pngEvery && o.out.empty()) {
+    why = "--png-every needs --out";
+    return kExitUsage;
+  }
+  if (!o.out.empty() && !o.pngEvery) {
+    why = "--out needs --png-every";
+    return kExitUsage;
+  }
+  for (std::string* path : {&o.input, &o.record, &o.out, &o.wav, &o.media}) MakeAbsolute(*path);
+
+  if (!o.input.empty()) {
+    std::ifstream file(o.input);
+    if (!file) {
+      why = "cannot read " + o.input;
+      return kExitUsage;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!r.script.parse(text.str(), &error)) {
+      why = o.input + ": " + error;
+      return kExitUsage;
+    }
+  }
+  if (!o.out.empty()) {
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    if (!fs::is_directory(o.out, ec)) {
+      why = "cannot make the folder " + o.out;
+      return kExitUsage;
+    }
+  }
+  if (!o.wav.empty()) {
+    // Made now, so a path that cannot be written fails before the run rather than after it.
+    std::ofstream probe(o.wav, std::ios::binary | std::ios::trunc);
+    if (!probe) {
+      why = "cannot write " + o.wav;
+      return kExitUsage;
+    }
+  }
+
+  // The media folder; the run reads its media relative to it.
+  fs::path media;
+  if (!o.media.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(o.media, ec)) {
+      why = "no media folder " + o.media;
+      return kExitUsage;
+    }
+    media = o.media;
+  } else if (r.hooks.mediaMarker) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    const fs::path self = ExecutableFolder();
+    std::vector<fs::path> candidates = {here, self, self.empty() ? fs::path() : self / "assets"};
+    if (r.hooks.mediaSource) candidates.emplace_back(r.hooks.mediaSource);
+    media = FindMediaFolder(r.hooks.mediaMarker, candidates);
+    if (media.empty()) {
+      why = std::string("cannot find the game's media (no ") + r.hooks.mediaMarker + " in " +
+            here.string() + ", " + self.string() +
+            (r.hooks.mediaSource ? std::string(" or ") + r.hooks.mediaSource : std::string()) +
+            "); start it from its media folder or give --media DIR";
+      return kExitFailed;
+    }
+  }
+  if (!media.empty()) {
+    std::error_code ec;
+    fs::current_path(media, ec);
+    if (ec) {
+      why = "cannot enter the media folder " + media.string();
+      return kExitFailed;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RegisterProgram(const ProgramHooks& hooks) { Registered() = hooks; }
+const ProgramHooks& RegisteredProgram() { return Registered(); }
+
+int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, void (*gameMain)()) {
+  auto run = std::make_unique<Run>();
+  Run& r = *run;
+  r.hooks = hooks;
+  r.gameMain = gameMain;
+  r.name = hooks.name ? hooks.name : BaseName(argc > 0 ? argv[0] : nullptr);
+  const std::string defaultBackend = hooks.backend ? hooks.backend : "sdl";
+  auto fail = [&r](int code, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", r.name.c_str(), why.c_str());
+    if (code == kExitUsage) std::fprintf(stderr, "Try '%s --help'.\n", r.name.c_str());
+    return code;
+  };
+
+  std::string why;
+  if (!ParseProgramOptions(argc, argv, r.options, &why)) return fail(kExitUsage, why);
+  if (r.options.help) {
+    std::fputs(ProgramUsage(r.name, defaultBackend).c_str(), stdout);
+    return 0;
+  }
+  const platform::Backend* backend = platform::chooseBackend(r.options.backend, defaultBackend, &why);
+  if (!backend) return fail(kExitUsage, why);
+  if (const int code = Prepare(r, *backend, why)) return fail(code, why);
+
+  g_run = &r;
+  r.platform = backend->open();
+  r.scripted = r.platform->scripted();
+  const bool headless = r.scripted != nullptr;
+  if (r.scripted) {
+    if (!r.script.changes.empty()) r.player = std::make_unique<ScriptPlayer>(r.script, *r.scripted);
+    r.scripted->onFrame(OnFrame);
+  }
+  // Headless runs repeat exactly: the game's clock seed is replaced by a fixed one. A
+  // recording fixes it too, so its replay meets the same enemies.
+  std::optional<int> seed = r.options.seed;
+  if (!seed && headless) seed = r.script.seed.value_or(1);
+  if (!seed && !r.options.record.empty()) seed = static_cast<int>(Timer());
+  if (seed) OverrideRandomizeSeed(true, *seed);
+  if (!r.options.record.empty() && !r.recorder.open(r.options.record, r.name, *seed))
+    return fail(kExitUsage, "cannot write " + r.options.record);
+
+  EngineStartup startup;
+  startup.platform = r.platform.get();
+  startup.fillModules = FillBuiltinModules;
+  startup.gameMain = ProgramGameMain;
+  startup.frameHook = FrameHook;
+  int code = RunEngine(startup);
+  StopEngine();
+  if (code == 0 && !r.options.wav.empty() && !WriteWav(r.options.wav, r.mix, 2, 22050)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.wav.c_str());
+    code = kExitFailed;
+  }
+  if (r.failed) code = kExitFailed;
+  if (r.options.timing) PrintTiming(r);
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs one example headless and checks its last frame's digest against the committed one.
+#   check-example.sh PROGRAM FRAMES EXPECTED_FILE
+set -euo pipefail
+program=$1 frames=$2 expected=$3
+out=$("$program" --headless --frames "$frames")
+last=$(grep '^frame ' <<<"$out" | tail -n1)
+[ -n "$last" ] || { echo "FAIL: $program presented no frame"; exit 1; }
+[ -f "$expected" ] || { echo "FAIL: no $expected; run tools/examples/update-pictures.sh"; exit 1; }
+want=$(grep '^frame ' "$expected" | tail -n1)
+if [ "$last" != "$want" ]; then
+  echo "FAIL: $program's last frame is '$last', expected '$want' ($expected)"
+  exit 1
+fi
+echo "ok: $last"
