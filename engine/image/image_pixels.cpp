@@ -13,6 +13,11 @@ namespace {
 // Appends a blank one-level image in place of any image of that number.
 ImageRecord* MakeBlankImage(std::int32_t id, std::int32_t width, std::int32_t height,
                             std::uint32_t usage, gfx::Format format, gfx::Pool pool) {
+  // Only numbers DeleteImage takes, or the image could never be freed.
+  if (!ImageIdInRange(id)) {
+    ImageError(err::kImageIdRange);
+    return nullptr;
+  }
   gfx::Texture* texture = nullptr;
   if (width >= 1 && height >= 1 && width <= gfx::kMaxTextureSize && height <= gfx::kMaxTextureSize)
     texture = CreateImageTexture(width, height, 1, usage, format, pool);
@@ -149,6 +154,10 @@ void GetImageData(std::int32_t imageId, std::uint32_t* width, std::uint32_t* hei
 
 void SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
                   std::uint32_t depth, const std::uint8_t* data, std::uint32_t size) {
+  if (!ImageIdInRange(imageId)) {
+    ImageError(err::kImageIdRange);
+    return;
+  }
   ImageModule& m = Images();
   gfx::Format format = m.imageFormat;
   if (depth == 32 && gfx::formatBits(format) != 32) format = gfx::Format::A8R8G8B8;

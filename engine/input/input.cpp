@@ -2,6 +2,7 @@
 // no per-frame polling.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,12 @@ struct InputState {
 };
 
 InputState g_input;
+
+// Movement sums stop at the ends of the range instead of overflowing.
+void AddSaturating(std::int32_t& sum, std::int32_t amount) {
+  if (__builtin_add_overflow(sum, amount, &sum))
+    sum = amount < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+}
 
 void ReadDevice() {
   if (!g_input.devices) {
@@ -81,10 +88,10 @@ void ReadMouse() {
     }
   }
   g_input.mouse = m;
-  g_input.sumX += m.x;
-  g_input.sumY += m.y;
-  g_input.sumZ += m.z;
-  g_input.wheelTotal += m.z;
+  AddSaturating(g_input.sumX, m.x);
+  AddSaturating(g_input.sumY, m.y);
+  AddSaturating(g_input.sumZ, m.z);
+  AddSaturating(g_input.wheelTotal, m.z);
 }
 
 int TakeSum(std::int32_t& sum) {

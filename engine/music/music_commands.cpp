@@ -258,15 +258,18 @@ void Update() {
       ShowRuntimeError("Update - media event interface invalid");
       return;
     }
+    // The events queued now, then one answer: a rewind posts a new "complete" at once when the
+    // track yields nothing after its start, and answering that here would never end.
+    bool complete = false;
     media::Event event;
-    while (entry.graph->GetEvent(event, 0)) {
-      if (event.code != media::event::kComplete) continue;
-      if (!entry.looping) {
-        entry.playing = 0;
-      } else if (!Rewind(entry)) {
-        entry.graph->Stop();
-        entry.graph->Run();
-      }
+    while (entry.graph->GetEvent(event, 0))
+      if (event.code == media::event::kComplete) complete = true;
+    if (!complete) continue;
+    if (!entry.looping) {
+      entry.playing = 0;
+    } else if (!Rewind(entry)) {
+      entry.graph->Stop();
+      entry.graph->Run();
     }
   }
 }

@@ -1,9 +1,13 @@
 #include "platform/codec/wave_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/codec/embedded_resources.h"
+#include "platform/files/safe_file.h"
 
 namespace codec {
 namespace {
@@ -44,7 +48,12 @@ void WaveReader::Reset() {
 
 OpenResult WaveReader::Open(const std::string& name) {
   Reset();
-  if (!name.empty()) file_ = std::fopen(name.c_str(), "rb");
+  if (!name.empty()) {
+    const int fd = files::openGivenFile(name);
+    if (fd >= 0 && !(file_ = ::fdopen(fd, "rb"))) ::close(fd);
+  }
+  // A name that exists but is no regular file is refused; only a missing one may be a resource.
+  if (!file_ && !name.empty() && errno != ENOENT && errno != ENOTDIR) return OpenResult::NotFound;
   if (file_) {
     if (std::fseek(file_, 0, SEEK_END) == 0) {
       const long end = std::ftell(file_);

@@ -61,6 +61,36 @@ bool regularFileExists(const std::string& path) {
   return true;
 }
 
+int openGivenFile(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return -1;
+  }
+  // Non-blocking, so a FIFO without a writer does not hold the open; only a regular file stays.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    errno = why;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool givenFileExists(const std::string& path) {
+  const int fd = openGivenFile(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 bool writeAll(int fd, const void* data, std::size_t bytes) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (bytes > 0) {

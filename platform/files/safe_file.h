@@ -14,6 +14,11 @@ namespace files {
 // anything that cannot be opened. The caller closes the descriptor.
 int openRegularFile(const std::string& path);
 bool regularFileExists(const std::string& path);
+// The same for a name a program was given (a game's media, a font): a link to a regular file is
+// followed. Blocking reads; -1 with errno set (EINVAL for an empty name or one holding a NUL,
+// ENODEV or EISDIR for something other than a regular file).
+int openGivenFile(const std::string& path);
+bool givenFileExists(const std::string& path);
 
 // Writes a new file beside path and renames it over path when fill returned true and every
 // byte reached the disk; otherwise path keeps what it had and nothing is left behind. A path

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/files/safe_file.h"
 #include "platform/font/code_page.h"
 
 namespace font {
@@ -55,7 +56,8 @@ std::unique_ptr<Font> Font::Open(const char* faceName, int charSet, int cellHeig
 
 bool Font::Load(const FaceMatch& face, int cellHeight) {
   file_.reset();
-  if (face.file.empty()) return false;
+  // FreeType opens by name and would wait on a FIFO or read a device without end.
+  if (!files::givenFileExists(face.file)) return false;
   auto file = std::make_unique<FontFile>();
   if (FT_Init_FreeType(&file->library) != 0) return false;
   if (FT_New_Face(file->library, face.file.c_str(), face.index, &file->face) != 0) return false;

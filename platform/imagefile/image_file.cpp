@@ -1,5 +1,6 @@
 // Entry points: file access, format dispatch, colour key, sizing and mip chains.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/files/safe_file.h"
 #include "platform/imagefile/codecs.h"
 
 namespace imagefile {
@@ -39,8 +41,13 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 Status openFile(std::string_view path, std::size_t maxBytes, File& file, std::size_t& size) {
   if (!validName(path)) return Status::InvalidArgument;
   const std::string name(path);
-  file.reset(std::fopen(name.c_str(), "rb"));
-  if (!file) return Status::OpenFailed;
+  const int fd = files::openGivenFile(name);
+  if (fd < 0) return Status::OpenFailed;
+  file.reset(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return Status::OpenFailed;
+  }
   struct stat st {};
   if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return Status::OpenFailed;
   if (std::uint64_t(st.st_size) > maxBytes) return Status::TooLarge;
@@ -118,16 +125,7 @@ Status loadLevels(std::span<const std::uint8_t> bytes, const LoadOptions& option
 }
 
 Status writeFile(std::string_view path, const std::vector<std::uint8_t>& bytes) {
-  const std::string name(path);
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (!file) return Status::WriteFailed;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::remove(name.c_str());
-    return Status::WriteFailed;
-  }
-  return Status::Ok;
+  return files::writeFileAtomically(std::string(path), bytes) ? Status::Ok : Status::WriteFailed;
 }
 
 Status encode(SaveFormat format, const ArgbView& view, std::vector<std::uint8_t>& out) {

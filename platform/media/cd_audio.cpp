@@ -2,6 +2,7 @@
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +34,10 @@ CdIo_t* OpenDisc(const std::string& source) {
     std::free(device);
     return cd;
   }
+  // A disc image or a drive; anything else (a FIFO, a directory, /dev/zero) would block or
+  // read without end.
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return nullptr;
   if (source.size() > 4 && source.compare(source.size() - 4, 4, ".cue") == 0)
     return cdio_open_cue(source.c_str());
   return cdio_open(source.c_str(), DRIVER_UNKNOWN);

@@ -56,6 +56,9 @@ bool Graph::SetVolume(std::int32_t hundredths) {
 }
 
 void Graph::Poll() {
+  // Without a worker the owner's look is also when the queue is topped up: a sink that does not
+  // ask for more (the sound device's voice) would otherwise play only the first chunk.
+  streamer_->Service();
   // The end is noticed when the owner looks; nobody else can observe it earlier.
   if (!completePosted_ && streamer_->State() == PlayState::Running && streamer_->Ended()) {
     completePosted_ = true;

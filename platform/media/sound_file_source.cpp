@@ -1,9 +1,12 @@
 #include "platform/media/sound_file_source.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/files/safe_file.h"
 
 namespace media {
 namespace {
@@ -23,13 +26,17 @@ inline float Sanitize(float s) {
 
 class SoundFileSource final : public SampleSource {
  public:
-  SoundFileSource(SNDFILE* file, const SF_INFO& info)
+  SoundFileSource(SNDFILE* file, int fd, const SF_INFO& info)
       : file_(file),
+        fd_(fd),
         fileChannels_(static_cast<std::uint32_t>(info.channels)),
         rate_(static_cast<std::uint32_t>(info.samplerate)),
         frames_(info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0),
         seekable_(info.seekable != 0) {}
-  ~SoundFileSource() override { sf_close(file_); }
+  ~SoundFileSource() override {
+    sf_close(file_);
+    ::close(fd_);
+  }
 
   // Decodes the first frames now, so a file that cannot yield audio is refused at open and the
   // first samples are ready at once.
@@ -111,6 +118,7 @@ class SoundFileSource final : public SampleSource {
   }
 
   SNDFILE* file_;
+  int fd_;
   std::uint32_t fileChannels_;
   std::uint32_t rate_;
   std::uint64_t frames_;
@@ -128,15 +136,22 @@ std::unique_ptr<SampleSource> OpenSoundFile(const std::string& path, std::string
     if (why) *why = reason;
     return nullptr;
   };
+  const int fd = files::openGivenFile(path);
+  if (fd < 0) return fail("no regular file of that name");
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return fail("not a sound file libsndfile can decode");
+  // The descriptor stays ours: libsndfile's handling of it on a failed open differs by version.
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  if (!file) {
+    ::close(fd);
+    return fail("not a sound file libsndfile can decode");
+  }
   if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
       info.samplerate > kMaxRate) {
     sf_close(file);
+    ::close(fd);
     return fail("unsupported channel count or sample rate");
   }
-  auto source = std::make_unique<SoundFileSource>(file, info);
+  auto source = std::make_unique<SoundFileSource>(file, fd, info);
   if (!source->Probe()) return fail("no audio could be decoded");
   return source;
 }

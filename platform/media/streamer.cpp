@@ -83,6 +83,10 @@ void Streamer::Fill() {
   }
 }
 
+void Streamer::Service() {
+  if (!worker_.joinable()) Fill();
+}
+
 bool Streamer::FillChunk() {
   // The lock is held for one chunk at a time, so a seek on the game thread waits at most that.
   std::lock_guard lock(mutex_);

@@ -55,6 +55,8 @@ class Streamer {
 
   // Tops the queue up now (what the worker does on each wake-up).
   void Fill();
+  // Fill, when there is no worker to do it.
+  void Service();
 
  private:
   Streamer(std::unique_ptr<SampleSource> source, std::unique_ptr<StreamSink> sink,

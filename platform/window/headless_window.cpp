@@ -21,6 +21,12 @@ std::int32_t saturate(std::int64_t v) {
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// The device's pending motion stops at the ends of its range instead of overflowing.
+void addSaturating(std::int64_t& sum, std::int64_t amount) {
+  if (__builtin_add_overflow(sum, amount, &sum))
+    sum = amount < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
 Message make(MessageType type) {
   Message m;
   m.type = type;
@@ -304,8 +310,8 @@ void HeadlessWindowSystem::apply(const ScriptEvent& e) {
       break;
     }
     case K::MouseMove: {
-      motionX_ += std::int64_t{e.x} - state_.cursorX;
-      motionY_ += std::int64_t{e.y} - state_.cursorY;
+      addSaturating(motionX_, std::int64_t{e.x} - state_.cursorX);
+      addSaturating(motionY_, std::int64_t{e.y} - state_.cursorY);
       state_.cursorX = e.x;
       state_.cursorY = e.y;
       if (window_) {
@@ -335,7 +341,7 @@ void HeadlessWindowSystem::apply(const ScriptEvent& e) {
       break;
     }
     case K::Wheel:
-      motionZ_ += e.amount;
+      addSaturating(motionZ_, e.amount);
       enqueueInput(make(MessageType::Other));
       break;
     case K::FocusLost:

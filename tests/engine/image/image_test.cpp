@@ -1,6 +1,9 @@
 // The image library inside the real start-up, display library and frame pipeline, with the
 // sprite library linked so that images reach the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -8,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "platform/imagefile/image_file.h"
 #include "engine/program/headless_engine.h"
 #include "tests/platform/imagefile/fixtures.h"
+#include "tests/platform/files/stuck_fifo.h"
 
 namespace {
 
@@ -279,6 +285,69 @@ TEST_F(Images, SaveThenLoadGivesThePictureBack) {
   }
   SaveImage(Path("no/such/folder/x.bmp").c_str(), 1);
   EXPECT_EQ(*code_, err::kImageSave);
+}
+
+TEST_F(Images, AFailedSaveKeepsTheOldFileAndSpecialFilesAreLeftAlone) {
+  const std::string src = Save("src.bmp", 4, kPicture, imagefile::SaveFormat::Bmp);
+  LoadImage(src.c_str(), 1, 1);
+  const std::string old = WriteBytes("old.bmp", {'o', 'l', 'd'});
+  // A file size limit below the picture fails the write the way a full disk does.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit saved = limit;
+  limit.rlim_cur = 16;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  *code_ = 0;
+  SaveImage(old.c_str(), 1);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(*code_, err::kImageSave);
+  std::ifstream in(old, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);  // no half-written file left
+
+  ASSERT_EQ(mkfifo(Path("fifo.bmp").c_str(), 0600), 0);
+  for (const std::string& target : {Path("fifo.bmp"), std::string("/dev/null"), dir_}) {
+    *code_ = 0;
+    SaveImage(target.c_str(), 1);
+    EXPECT_EQ(*code_, err::kImageSave) << target;
+  }
+  EXPECT_EQ(fs::status(Path("fifo.bmp")).type(), fs::file_type::fifo);
+
+  *code_ = 0;
+  const double seconds = testing_files::SecondsWithFifo(Path("fifo.bmp"), [&] { LoadImage(Path("fifo.bmp").c_str(), 2); });
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(*code_, 506);
+  EXPECT_EQ(ImageExist(2), 0);
+}
+
+TEST_F(Images, EveryMadeImageCanBeDeleted) {
+  const std::vector<std::uint8_t> pixels(16, 0xFF);
+  for (std::int32_t id : {0, -1, INT_MIN, 22000001, INT_MAX}) {
+    const struct {
+      const char* what;
+      std::function<void()> make;
+    } makers[] = {
+        {"MakeImage", [&] { MakeImage(id, 2, 2, 0); }},
+        {"MakeImageRenderTarget", [&] { MakeImageRenderTarget(id, 2, 2, 21); }},
+        {"SetImageData", [&] { SetImageData(id, 2, 2, 32, pixels.data(), 16); }},
+    };
+    for (const auto& m : makers) {
+      *code_ = 0;
+      m.make();
+      EXPECT_EQ(*code_, err::kImageIdRange) << m.what << " " << id;
+      EXPECT_EQ(ImageTexture(id), nullptr) << m.what << " " << id;
+    }
+  }
+  for (std::int32_t id : {1, 22000000}) {
+    MakeImage(id, 2, 2, 0);
+    ASSERT_NE(ImageTexture(id), nullptr);
+    *code_ = 0;
+    DeleteImage(id);
+    EXPECT_EQ(*code_, 0);
+    EXPECT_EQ(ImageTexture(id), nullptr);
+  }
 }
 
 TEST_F(Images, FailuresRecordTheirCodeAndChangeNothingElse) {

@@ -100,6 +100,35 @@ TEST_F(Input, MouseMovementIsNeverLostBetweenQueries) {
   EXPECT_EQ(MouseZ(), 360);
 }
 
+// Extreme scripted input: every sum stops at the end of the range instead of overflowing.
+TEST_F(Input, MovementAndWheelSumsSaturate) {
+  MouseMoveX();
+  for (int x : {INT_MIN, INT_MAX, INT_MIN}) {
+    ws.push(platform::ScriptEvent::mouseMove(x, 0));
+    MouseX();  // each read adds the device's (saturated) motion to the sum
+  }
+  EXPECT_EQ(MouseMoveX(), INT_MIN);
+  for (int x : {0, INT_MAX}) {  // from INT_MIN: 2^31 (saturated), then INT_MAX more
+    ws.push(platform::ScriptEvent::mouseMove(x, 0));
+    MouseX();
+  }
+  EXPECT_EQ(MouseMoveX(), INT_MAX);
+
+  const int before = MouseZ();
+  ws.push(platform::ScriptEvent::wheel(INT_MAX - before));
+  EXPECT_EQ(MouseZ(), INT_MAX);
+  ws.push(platform::ScriptEvent::wheel(INT_MAX));
+  EXPECT_EQ(MouseZ(), INT_MAX);
+  ws.push(platform::ScriptEvent::wheel(INT_MIN));
+  EXPECT_EQ(MouseZ(), -1);
+  for (int i = 0; i < 3; ++i) {
+    ws.push(platform::ScriptEvent::wheel(INT_MIN));
+    MouseZ();
+  }
+  EXPECT_EQ(MouseZ(), INT_MIN);
+  EXPECT_EQ(MouseMoveZ(), INT_MIN);
+}
+
 TEST_F(Input, MouseButtonsAndCursorVisibility) {
   ws.push(platform::ScriptEvent::buttonDown(platform::MouseButton::Left));
   ws.push(platform::ScriptEvent::buttonDown(platform::MouseButton::Right));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -20,7 +21,9 @@
 #include "engine/music/music_module.h"
 #include "engine/program/headless_engine.h"
 #include "platform/audio/device.h"
+#include "platform/media/device_output.h"
 #include "platform/media/memory_output.h"
+#include "tests/platform/files/stuck_fifo.h"
 
 namespace fs = std::filesystem;
 
@@ -153,9 +156,12 @@ TEST_F(MusicTest, FilesThatCannotBeLoadedLeaveTheNumberFree) {
   fs::copy_file(kMp3, tooLong);
   fs::copy_file(kMp3, fits);
 
-  for (const std::string& name : {folder_ + "/empty.mp3", folder_ + "/words.mp3",
+  // The Ogg file's headers are refused: libsndfile leaks on it, the load must add nothing.
+  const std::string oggLeak = std::string(TA_MUSIC_DATA) + "/ogg-leak.ogg";
+  for (const std::string& name : {oggLeak, folder_ + "/empty.mp3", folder_ + "/words.mp3",
                                   folder_ + "/cut.mp3", folder_ + "/missing.mp3", folder_,
-                                  tooLong, std::string()}) {
+                                  tooLong, std::string(), std::string("/dev/zero"),
+                                  std::string("/dev/urandom")}) {
     error_ = 0;
     LoadMusic(name.c_str(), 9);
     EXPECT_EQ(error_, 3502) << name;
@@ -165,6 +171,12 @@ TEST_F(MusicTest, FilesThatCannotBeLoadedLeaveTheNumberFree) {
   LoadMusic(nullptr, 9);
   EXPECT_EQ(error_, 3502);
   EXPECT_TRUE(out_.Streams().empty());
+
+  const std::string fifo = folder_ + "/fifo.mp3";
+  error_ = 0;
+  EXPECT_LT(testing_files::SecondsWithFifo(fifo, [&] { LoadMusic(fifo.c_str(), 9); }), 1.0);
+  EXPECT_EQ(error_, 3502);
+  EXPECT_EQ(MusicExist(9), 0);
 
   LoadMusic(fits.c_str(), 9);
   EXPECT_EQ(error_, 3502);  // unchanged by success
@@ -226,6 +238,82 @@ TEST_F(MusicTest, LoopingMusicStartsOverAtEveryEnd) {
   EXPECT_EQ(MusicLooping(17), 0);
   Frame(2.0);
   EXPECT_EQ(Position(17), 0.0);
+}
+
+// Decoded on the game thread into the sound device, as the headless runner plays music: the
+// device's voice never asks for more, so the frame update tops it up. It used to stop for good
+// after the first chunk (0.09 s) without ever ending.
+TEST_F(MusicTest, MusicDecodedOnTheGameThreadPlaysToItsEndOnTheSoundDevice) {
+  auto device = audio::Device::Create(audio::DeviceOptions{});
+  ASSERT_NE(device, nullptr);
+  media::DeviceOutput output(*device);
+  music::UseOutput(&output, false);
+  LoadMusic(kMp3.c_str(), 17);
+  PlayMusic(17);
+  const auto format = device->OutputFormat();
+  std::vector<std::int16_t> mix(format.samplesPerSec / 60 * format.channels);
+  int frames = 0;
+  for (; frames < 120 && MusicPlaying(17); ++frames) {
+    device->Render(mix.data(), mix.size() / format.channels);
+    music::Update();
+  }
+  EXPECT_NEAR(frames / 60.0, 1.07, 0.05);
+  EXPECT_EQ(MusicPlaying(17), 0);
+  DeleteMusic(17);
+}
+
+// Audio at open but none after a rewind (here the file is cut short once opened; the kept MP3
+// decodes that way for some read sizes): each "complete" answered by a rewind posted the next at
+// once, and the frame update never returned. Run in a child with an alarm so a hang fails fast.
+TEST_F(MusicTest, LoopingATrackThatYieldsNothingAfterARewindStaysSilentAndReturns) {
+  const std::string wav = folder_ + "/short.wav";
+  const std::string mp3 = std::string(TA_MUSIC_DATA) + "/loop-music-hang.mp3";
+  auto writeWav = [&] {
+    // 1000 frames of 16-bit mono at 22050 Hz: all of it decoded when the file opens.
+    std::ofstream out(wav, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + 2000);
+    out.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+    out.write("data", 4);
+    u32(2000);
+    const std::vector<std::int16_t> samples(1000, 8000);
+    out.write(reinterpret_cast<const char*>(samples.data()), 2000);
+  };
+  for (bool onDevice : {false, true}) {
+    for (bool cut : {true, false}) {
+      SCOPED_TRACE(std::string(onDevice ? "sound device" : "memory") + (cut ? ", cut WAV" : ", MP3"));
+      EXPECT_EXIT(
+          {
+            alarm(5);
+            auto device = audio::Device::Create(audio::DeviceOptions{});
+            media::DeviceOutput output(*device);
+            if (onDevice) music::UseOutput(&output, false);
+            const auto format = device->OutputFormat();
+            std::vector<std::int16_t> mix(format.samplesPerSec / 60 * format.channels);
+            writeWav();
+            LoadMusic(cut ? wav.c_str() : mp3.c_str(), 5);
+            if (MusicExist(5) != 1) _exit(2);
+            if (cut) fs::resize_file(wav, 0);
+            PlayMusic(5);
+            StopMusic(5);
+            LoopMusic(5);
+            for (int frame = 0; frame < 120; ++frame) {
+              if (onDevice) device->Render(mix.data(), mix.size() / format.channels);
+              else out_.AdvanceSeconds(kFrame);
+              music::Update();
+            }
+            if (MusicLooping(5) != 1) _exit(3);
+            // What the cut file plays is the audio decoded at open, once.
+            if (cut && !onDevice && Sink().Heard().size() > 1000) _exit(4);
+            DeleteMusic(5);
+            _exit(0);
+          },
+          ::testing::ExitedWithCode(0), "");
+    }
+  }
 }
 
 TEST_F(MusicTest, PausedMusicIsSkippedWhileLaterMusicIsHandled) {

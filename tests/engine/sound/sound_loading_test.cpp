@@ -10,6 +10,7 @@
 #include "platform/codec/pcm_converter.h"
 #include "platform/codec/wave_reader.h"
 #include "sound_fixture.h"
+#include "tests/platform/files/stuck_fifo.h"
 
 namespace sound_test {
 namespace {
@@ -65,11 +66,24 @@ TEST_F(SoundLoadTest, NamesThatCannotBeLoadedLeaveNoEntry) {
   const std::string at260 = std::string(260 - 4, 'b') + ".wav";  // 260 characters
   const std::vector<const char*> names = {"",         nullptr,           ogg.c_str(),
                                           oggLower.c_str(), longName.c_str(), at260.c_str(),
-                                          "nowhere/none.wav", folder_.c_str()};
+                                          "nowhere/none.wav", folder_.c_str(), "/dev/zero",
+                                          "/dev/urandom"};
   for (const char* name : names) {
     error_ = 0;
     LoadSound(name, 3);
     EXPECT_EQ(error_, err::kSoundLoad) << (name ? name : "(null)");
+    EXPECT_EQ(SoundExist(3), 0);
+  }
+  // A FIFO without a writer fails at once for both loaders.
+  const std::string fifo = folder_ + "/fifo.wav";
+  for (int is3D = 0; is3D < 2; ++is3D) {
+    error_ = 0;
+    const double seconds = testing_files::SecondsWithFifo(fifo, [&] {
+      if (is3D) Load3DSound(fifo.c_str(), 3);
+      else LoadSound(fifo.c_str(), 3);
+    });
+    EXPECT_LT(seconds, 1.0) << is3D;
+    EXPECT_EQ(error_, err::kSoundLoad) << is3D;
     EXPECT_EQ(SoundExist(3), 0);
   }
   EXPECT_EQ(sound::State().table.Size(), 0u);

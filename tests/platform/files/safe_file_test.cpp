@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <vector>
 
 #include "scratch_folder.h"
+#include "tests/platform/files/stuck_fifo.h"
 
 namespace files_test {
 namespace {
@@ -74,6 +76,35 @@ TEST_F(SafeFile, ReadsOpenRegularFilesOnlyAndNeverWait) {
   EXPECT_FALSE(files::regularFileExists("/dev/zero"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(fs::exists(Path("copy")));
+}
+
+// A name given to a loader may be a link to the real file; anything else that is no regular
+// file is refused at once.
+TEST_F(SafeFile, GivenNamesFollowLinksButOpenRegularFilesOnly) {
+  Put(Path("plain"), "abc");
+  fs::create_symlink(Path("plain"), Path("link"));
+  fs::create_directory(Path("dir"));
+  for (const char* name : {"plain", "link"}) {
+    const int fd = files::openGivenFile(Path(name));
+    ASSERT_GE(fd, 0) << name;
+    char buf[4] = {};
+    EXPECT_EQ(::read(fd, buf, sizeof buf), 3) << name;
+    ::close(fd);
+  }
+  struct Case {
+    std::string path;
+    int error;
+  };
+  for (const Case& c : {Case{Path("dir"), EISDIR}, Case{"/dev/zero", ENODEV}, Case{"/dev/urandom", ENODEV},
+                        Case{Path("missing"), ENOENT}, Case{"", EINVAL}, Case{std::string("a\0b", 3), EINVAL}}) {
+    errno = 0;
+    EXPECT_EQ(files::openGivenFile(c.path), -1) << c.path;
+    EXPECT_EQ(errno, c.error) << c.path;
+    EXPECT_FALSE(files::givenFileExists(c.path)) << c.path;
+  }
+  int fd = 0;
+  EXPECT_LT(testing_files::SecondsWithFifo(Path("fifo"), [&] { fd = files::openGivenFile(Path("fifo")); }), 1.0);
+  EXPECT_EQ(fd, -1);
 }
 
 TEST_F(SafeFile, CopyReplacesTheTargetWithEveryByte) {

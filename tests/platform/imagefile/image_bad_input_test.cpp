@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "platform/imagefile/image_file.h"
+#include "tests/platform/files/stuck_fifo.h"
 
 namespace imagefile {
 namespace {
@@ -166,6 +167,8 @@ TEST(ImageFileBadInput, FileNamesAndOptions) {
   const Case cases[] = {
       {"missing", dir + "imagefile_missing.bmp", Status::OpenFailed},
       {"directory", dir, Status::OpenFailed},
+      {"endless device", "/dev/zero", Status::OpenFailed},
+      {"random device", "/dev/urandom", Status::OpenFailed},
       {"very long name", std::string(100000, 'x') + ".bmp", Status::OpenFailed},
       {"empty name", "", Status::InvalidArgument},
       {"embedded NUL", std::string("a\0.bmp", 6), Status::InvalidArgument},
@@ -179,6 +182,15 @@ TEST(ImageFileBadInput, FileNamesAndOptions) {
     EXPECT_EQ(loadImage(c.path, {}, image), c.expected);
     EXPECT_EQ(readInfo(c.path, info), c.expected);
   }
+  // A FIFO no one writes to: refused at once rather than waiting for a writer.
+  const std::string fifo = dir + "imagefile_fifo.bmp";
+  LoadedImage image;
+  ImageInfo info;
+  Status loaded = Status::Ok, probed = Status::Ok;
+  EXPECT_LT(testing_files::SecondsWithFifo(fifo, [&] { loaded = loadImage(fifo, {}, image); }), 1.0);
+  EXPECT_LT(testing_files::SecondsWithFifo(fifo, [&] { probed = readInfo(fifo, info); }), 1.0);
+  EXPECT_EQ(loaded, Status::OpenFailed);
+  EXPECT_EQ(probed, Status::OpenFailed);
 
   struct OptionCase {
     const char* name;

@@ -1,6 +1,7 @@
 // Saving: lossless formats come back bit for bit, DXT within its error bounds, JPEG close; the
 // saved rectangle is exactly the one given.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -154,6 +155,19 @@ TEST(ImageFileSaveLoad, BadViewsAndDestinationsFailCleanly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(saveImage(c.path, SaveFormat::Bmp, c.view), c.expected);
   }
+
+  // Something there that is no regular file is refused and left as it was.
+  const std::string fifo = tempPath("fifo.bmp");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("/dev/null"), ::testing::TempDir()}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(saveImage(target, SaveFormat::Bmp, good), Status::WriteFailed);
+  }
+  struct stat st {};
+  EXPECT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::remove(fifo.c_str());
 }
 
 }  // namespace
