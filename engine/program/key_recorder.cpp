@@ -1,34 +1,31 @@
 #include "engine/program/key_recorder.h"
 
+#include "platform/files/safe_file.h"
 #include "platform/window/headless_window.h"
 
-KeyRecorder::~KeyRecorder() {
-  if (file_) std::fclose(file_);
-}
-
 bool KeyRecorder::open(const std::string& path, const std::string& program, int seed) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return false;
-  std::fprintf(file_, "# keys held from each frame on, recorded by %s\n%s\n", program.c_str(),
-               FormatSeedLine(seed).c_str());
-  std::fflush(file_);
+  if (!files::replaceableTarget(path)) return false;
+  path_ = path;
+  text_ = "# keys held from each frame on, recorded by " + program + "\n" + FormatSeedLine(seed) + "\n";
+  open_ = true;
   return true;
 }
 
 void KeyRecorder::frame(std::uint32_t number, const KeySet& keys) {
-  if (!file_ || (any_ && keys == last_)) return;
-  std::fprintf(file_, "%s\n", FormatScriptLine(number, keys).c_str());
-  // Written at once: a game that crashes still leaves its keys behind.
-  std::fflush(file_);
+  if (!open_ || (any_ && keys == last_)) return;
+  text_ += FormatScriptLine(number, keys) + "\n";
   last_ = keys;
   any_ = true;
 }
 
-void KeyRecorder::finish(const std::string& stateLine) {
-  if (!file_) return;
-  if (!stateLine.empty()) std::fprintf(file_, "# end: %s\n", stateLine.c_str());
-  std::fclose(file_);
-  file_ = nullptr;
+bool KeyRecorder::finish(const std::string& stateLine) {
+  if (!open_) return true;
+  open_ = false;
+  if (!stateLine.empty()) text_ += "# end: " + stateLine + "\n";
+  const bool written = files::writeFileAtomically(
+      path_, {reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size()});
+  text_.clear();
+  return written;
 }
 
 void ScriptPlayer::apply(std::uint32_t frame) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "engine/program/input_script.h"
@@ -13,22 +12,27 @@ class HeadlessWindowSystem;
 }
 
 // Writes a recording: a comment, the seed, the keys of frame 0, a line each time the held keys
-// change, and the game's final state as a comment ("# end: state ...").
+// change, and the game's final state as a comment ("# end: state ..."). The file is written
+// whole when the game has ended, beside the target and renamed over it, so a run that fails to
+// start or to write keeps what was there.
 class KeyRecorder {
  public:
   KeyRecorder() = default;
   KeyRecorder(const KeyRecorder&) = delete;
   KeyRecorder& operator=(const KeyRecorder&) = delete;
-  ~KeyRecorder();
 
-  // False when the file cannot be written.
+  // False when the target could not be replaced (a folder, a FIFO, a device, a link, a missing
+  // folder); nothing is written yet.
   bool open(const std::string& path, const std::string& program, int seed);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return open_; }
   void frame(std::uint32_t number, const KeySet& keys);
-  void finish(const std::string& stateLine);
+  // Writes the recording; false when it could not be written (the old file is kept).
+  bool finish(const std::string& stateLine);
 
  private:
-  std::FILE* file_ = nullptr;
+  bool open_ = false;
+  std::string path_;
+  std::string text_;
   KeySet last_;
   bool any_ = false;
 };

@@ -1,6 +1,8 @@
 // The entry point's run: options, backend, media folder, then the engine with a per-frame hook
 // that scripts and records keys, counts the game's frames, ends the run after --frames and, on
 // the headless backend, digests every presented frame and mixes the sound in game time.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/program/wav_writer.h"
 #include "platform/audio/device.h"
 #include "platform/backend.h"
+#include "platform/files/safe_file.h"
 #include "platform/imagefile/image_file.h"
 #include "platform/window/headless_window.h"
 
@@ -159,7 +161,10 @@ void ProgramGameMain() {
   MixUpToNow();
   const std::string state = StateLine(r.frame);
   if (r.scripted && !state.empty()) std::printf("%s\n", state.c_str());
-  r.recorder.finish(state);
+  if (!r.recorder.finish(state)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.record.c_str());
+    r.failed = true;
+  }
 }
 
 // Peak resident memory of the process, in KB.
@@ -225,15 +230,18 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
   for (std::string* path : {&o.input, &o.record, &o.out, &o.wav, &o.media}) MakeAbsolute(*path);
 
   if (!o.input.empty()) {
-    std::ifstream file(o.input);
-    if (!file) {
+    // Never waits on a FIFO or reads a device without end.
+    const int fd = files::openGivenFile(o.input);
+    if (fd < 0) {
       why = "cannot read " + o.input;
       return kExitUsage;
     }
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
     std::string error;
-    if (!r.script.parse(text.str(), &error)) {
+    if (!r.script.parse(text, &error)) {
       why = o.input + ": " + error;
       return kExitUsage;
     }
@@ -246,11 +254,11 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
       return kExitUsage;
     }
   }
-  if (!o.wav.empty()) {
-    // Made now, so a path that cannot be written fails before the run rather than after it.
-    std::ofstream probe(o.wav, std::ios::binary | std::ios::trunc);
-    if (!probe) {
-      why = "cannot write " + o.wav;
+  // Checked now, so a path that cannot be written fails before the run rather than after it;
+  // what is there stays until the run has written its replacement.
+  for (const std::string* path : {&o.wav, &o.record}) {
+    if (!path->empty() && !files::replaceableTarget(*path)) {
+      why = "cannot write " + *path;
       return kExitUsage;
     }
   }

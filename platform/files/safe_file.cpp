@@ -91,6 +91,14 @@ bool givenFileExists(const std::string& path) {
   return true;
 }
 
+bool replaceableTarget(const std::string& path) {
+  if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  if (errno != ENOENT) return false;
+  return ::stat(folderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool writeAll(int fd, const void* data, std::size_t bytes) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (bytes > 0) {

@@ -31,6 +31,9 @@ bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsign
                          Durability durability = Durability::Synced);
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          unsigned mode = 0666, Durability durability = Durability::Synced);
+// What writeFileAtomically could replace now: a regular file or nothing (no link), in an
+// existing folder. For checking a program's output paths before a long run.
+bool replaceableTarget(const std::string& path);
 // Writes every byte, retrying short writes; false on an error.
 bool writeAll(int fd, const void* data, std::size_t bytes);
 

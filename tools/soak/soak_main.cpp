@@ -20,14 +20,12 @@
 #include "engine/core/entry_table.h"
 #include "engine/core/random_seed.h"
 #include "engine/display/display.h"
-#include "engine/music/music_module.h"
-#include "engine/sound/sound_module.h"
+#include "engine/program/headless_engine.h"
 #include "game/game_main.h"
 #include "platform/audio/device.h"
 #include "platform/gfx/device.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard/scan_codes.h"
-#include "platform/media/device_output.h"
-#include "platform/window/headless_window.h"
 
 namespace {
 
@@ -37,8 +35,8 @@ struct Soak {
   std::uint32_t loseEvery = 0;
   std::string digestPath;
 
-  platform::HeadlessWindowSystem windows;
-  std::unique_ptr<media::DeviceOutput> musicOutput;
+  platform::HeadlessPlatform platform;
+  platform::HeadlessWindowSystem& windows = platform.windows();
   bool started = false;
   std::uint64_t frame = 0;
   std::uint64_t losses = 0;
@@ -87,7 +85,7 @@ void ApplyKeys() {
   g_soak->held = wanted;
 }
 
-void SoakInputUpdate() {
+void SoakFrameHook() {
   Soak& s = *g_soak;
   if (!s.started) return;
   ++s.frame;
@@ -118,22 +116,12 @@ void SoakInputUpdate() {
   }
 }
 
-void FillModules(EntryTable& table) {
-  FillBuiltinModules(table);
-  table.modules[kModuleInput].Update = SoakInputUpdate;
-}
-
 void SoakGameMain() {
-  if (audio::Device* device = Entries().sound.Device ? Entries().sound.Device() : nullptr) {
-    g_soak->musicOutput = std::make_unique<media::DeviceOutput>(*device);
-    music::UseOutput(g_soak->musicOutput.get(), false);
-  }
   TheCoreData().mainWindow->focus();
   g_soak->started = true;
   g_soak->start = std::chrono::steady_clock::now();
   ApplyKeys();
   GameMain();
-  music::UseOutput(nullptr, true);
 }
 
 }  // namespace
@@ -165,9 +153,11 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(digest), lost ? " loss" : "");
   });
   OverrideRandomizeSeed(true, 1);
-  SetSoundDeviceKind(audio::Backend::Headless);
-  const EngineStartup startup{&soak->windows, FillModules, SoakGameMain};
-  const int code = RunEngine(startup);
+  int code = 0;
+  {
+    HeadlessEngine engine(soak->platform, FillBuiltinModules, SoakGameMain, SoakFrameHook);
+    code = engine.started() ? 0 : 1;
+  }
   if (soak->digests && std::fclose(soak->digests) != 0) return 1;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - soak->start).count();
   std::printf("done: %llu frames in %.1f s (%.0f per second), %llu device losses\n",

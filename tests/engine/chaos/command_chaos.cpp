@@ -25,12 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/core_state.h"
-#include "engine/core/entry_table.h"
-#include "engine/sound/sound_module.h"
+#include "engine/program/headless_engine.h"
 #include "engine/tread.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard/scan_codes.h"
-#include "platform/window/headless_window.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
@@ -333,11 +331,16 @@ int main(int argc, char** argv) {
   MakeWorkFolder(g_settings.data);
   std::thread(Watchdog).detach();
 
-  platform::HeadlessWindowSystem windows;
-  g_windows = &windows;
-  SetSoundDeviceKind(audio::Backend::Headless);
-  const EngineStartup startup{&windows, FillBuiltinModules, ChaosMain};
-  const int code = RunEngine(startup);
+  int code = 1;
+  {
+    platform::HeadlessPlatform platform;
+    g_windows = &platform.windows();
+    HeadlessEngine engine(platform);
+    if (engine.started()) {
+      ChaosMain();
+      code = 0;
+    }
+  }
   fs::current_path("/");
   fs::remove_all(g_settings.work);
   if (code != 0 || g_failed) {

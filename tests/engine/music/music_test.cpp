@@ -32,6 +32,9 @@ namespace {
 const std::string kMp3 = std::string(TA_MUSIC_DATA) + "/tone_1s.mp3";
 constexpr double kFrame = 1.0 / 60;
 
+// The sound device a test hands the music library.
+audio::Device* g_device = nullptr;
+
 // Music goes into memory and decodes on the game thread, so a test advances it by hand; with
 // `toDevice` it goes where the headless backend sends it.
 class MemoryMusicPlatform final : public platform::HeadlessPlatform {
@@ -39,10 +42,11 @@ class MemoryMusicPlatform final : public platform::HeadlessPlatform {
   media::StreamOutput* musicOutput(audio::Device* device) override {
     return toDevice ? HeadlessPlatform::musicOutput(device) : &out;
   }
-  bool musicThreaded() const override { return toDevice; }
+  bool musicThreaded() const override { return toDevice && !deviceOnGameThread; }
 
   media::MemoryOutput out;
   bool toDevice = false;
+  bool deviceOnGameThread = false;  // as the headless backend plays music
 };
 
 class MusicTest : public ::testing::Test {
@@ -246,8 +250,9 @@ TEST_F(MusicTest, LoopingMusicStartsOverAtEveryEnd) {
 TEST_F(MusicTest, MusicDecodedOnTheGameThreadPlaysToItsEndOnTheSoundDevice) {
   auto device = audio::Device::Create(audio::DeviceOptions{});
   ASSERT_NE(device, nullptr);
-  media::DeviceOutput output(*device);
-  music::UseOutput(&output, false);
+  g_device = device.get();
+  table_.sound.Device = [] { return g_device; };
+  platform_.toDevice = platform_.deviceOnGameThread = true;
   LoadMusic(kMp3.c_str(), 17);
   PlayMusic(17);
   const auto format = device->OutputFormat();
@@ -260,6 +265,7 @@ TEST_F(MusicTest, MusicDecodedOnTheGameThreadPlaysToItsEndOnTheSoundDevice) {
   EXPECT_NEAR(frames / 60.0, 1.07, 0.05);
   EXPECT_EQ(MusicPlaying(17), 0);
   DeleteMusic(17);
+  table_.sound.Device = nullptr;
 }
 
 // Audio at open but none after a rewind (here the file is cut short once opened; the kept MP3
@@ -289,8 +295,11 @@ TEST_F(MusicTest, LoopingATrackThatYieldsNothingAfterARewindStaysSilentAndReturn
           {
             alarm(5);
             auto device = audio::Device::Create(audio::DeviceOptions{});
-            media::DeviceOutput output(*device);
-            if (onDevice) music::UseOutput(&output, false);
+            g_device = device.get();
+            if (onDevice) {
+              table_.sound.Device = [] { return g_device; };
+              platform_.toDevice = platform_.deviceOnGameThread = true;
+            }
             const auto format = device->OutputFormat();
             std::vector<std::int16_t> mix(format.samplesPerSec / 60 * format.channels);
             writeWav();
@@ -456,7 +465,6 @@ TEST_F(MusicTest, CdTrackPlaysFromTheImageAndLoops) {
   EXPECT_EQ(out_.Streams().size(), 1u);
 }
 
-audio::Device* g_device = nullptr;
 
 TEST_F(MusicTest, StreamsIntoTheSoundModulesDeviceOrKeepsTimeWithoutOne) {
   // Without any device the music plays silently in real time and still ends.
