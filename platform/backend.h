@@ -16,6 +16,7 @@ class DisplayModeSource;
 namespace audio {
 class Device;
 class CaptureDevice;
+class CaptureSource;
 }
 namespace keyboard {
 class InputDevices;
@@ -55,6 +56,12 @@ class Platform {
   // The scripted window system of a headless backend (its presented frames, message boxes and
   // input), for the runner and tests; null on a desktop.
   virtual HeadlessWindowSystem* scripted() { return nullptr; }
+  // What a scripted recording input hears from now on; false on a backend whose input is a
+  // real device.
+  virtual bool scriptCapture(std::shared_ptr<const audio::CaptureSource> source) {
+    (void)source;
+    return false;
+  }
 };
 
 // One entry of the table.

@@ -32,8 +32,9 @@ class HeadlessPlatform : public Platform {
   HeadlessWindowSystem* scripted() override { return &windows_; }
 
   // What the machine's recording input hears; silence until set.
-  void setCaptureSource(std::shared_ptr<const audio::CaptureSource> source) {
+  bool scriptCapture(std::shared_ptr<const audio::CaptureSource> source) override {
     captureSource_ = std::move(source);
+    return true;
   }
 
  private:

@@ -41,7 +41,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o,
     }
     const bool known = arg == "--backend" || arg == "--frames" || arg == "--input" ||
                        arg == "--record" || arg == "--seed" || arg == "--png-every" ||
-                       arg == "--out" || arg == "--wav" || arg == "--media";
+                       arg == "--out" || arg == "--wav" || arg == "--media" ||
+                       arg == "--capture";
     if (!known) return fail("unknown option " + arg);
     if (i + 1 >= argc) return fail("missing value for " + arg);
     const std::string value = argv[++i];
@@ -63,7 +64,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o,
     } else {
       if (value.empty()) return fail("empty value for " + arg);
       (arg == "--input" ? o.input : arg == "--record" ? o.record : arg == "--out" ? o.out
-                         : arg == "--wav"  ? o.wav : o.media) = value;
+                         : arg == "--wav"  ? o.wav : arg == "--capture" ? o.capture : o.media) = value;
     }
   }
   return true;
@@ -82,6 +83,8 @@ std::string ProgramUsage(std::string_view name, std::string_view defaultBackend)
          "  --png-every K       write every K-th frame as PNG into --out (headless)\n"
          "  --out DIR           folder for the PNG frames, made when missing (headless)\n"
          "  --wav FILE          write the whole sound mix as a WAV file (headless)\n"
+         "  --capture FILE      a WAV file the recording input plays from each recording's start\n"
+         "                      (headless; silence without it)\n"
          "  --media DIR         the folder the game's media files are read from\n"
          "  --timing            print start-up and per-frame times on stderr (headless)\n"
          "  --help              print this and exit\n"

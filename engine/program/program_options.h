@@ -15,6 +15,7 @@ struct ProgramOptions {
   std::uint32_t pngEvery = 0;
   std::string out;           // --out DIR: the PNG frames
   std::string wav;           // --wav FILE: the sound mix
+  std::string capture;       // --capture FILE: a WAV the recording input plays
   std::string media;         // --media DIR
   bool timing = false;
   bool help = false;

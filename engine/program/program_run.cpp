@@ -27,6 +27,7 @@
 #include "engine/program/program.h"
 #include "engine/program/program_options.h"
 #include "engine/program/wav_writer.h"
+#include "platform/audio/capture.h"
 #include "platform/audio/device.h"
 #include "platform/backend.h"
 #include "platform/files/safe_file.h"
@@ -57,6 +58,7 @@ struct Run {
   bool gameStarted = false;
   std::uint32_t frame = 0;  // the game's Syncs so far
   std::vector<std::int16_t> mix;  // interleaved stereo, when --wav
+  std::shared_ptr<const audio::CaptureSource> capture;  // --capture
   std::uint64_t mixedFrames = 0;
   bool failed = false;
   std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
@@ -208,6 +210,7 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
       const char* option;
     } headlessOnly[] = {{!o.input.empty(), "--input"}, {o.pngEvery != 0, "--png-every"},
                         {!o.out.empty(), "--out"}, {!o.wav.empty(), "--wav"},
+                        {!o.capture.empty(), "--capture"},
                         {o.timing, "--timing"}};
     for (const auto& h : headlessOnly) {
       if (h.given) {
@@ -227,7 +230,15 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
     why = "--out needs --png-every";
     return kExitUsage;
   }
-  for (std::string* path : {&o.input, &o.record, &o.out, &o.wav, &o.media}) MakeAbsolute(*path);
+  for (std::string* path : {&o.input, &o.record, &o.out, &o.wav, &o.media, &o.capture})
+    MakeAbsolute(*path);
+  if (!o.capture.empty()) {
+    r.capture = audio::loadCaptureSource(o.capture);
+    if (!r.capture) {
+      why = "cannot read " + o.capture + " as a WAV file";
+      return kExitUsage;
+    }
+  }
 
   if (!o.input.empty()) {
     // Never waits on a FIFO or reads a device without end.
@@ -330,6 +341,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   r.platform = backend->open();
   r.scripted = r.platform->scripted();
   const bool headless = r.scripted != nullptr;
+  if (r.capture) r.platform->scriptCapture(r.capture);
   if (r.scripted) {
     if (!r.script.changes.empty()) r.player = std::make_unique<ScriptPlayer>(r.script, *r.scripted);
     r.scripted->onFrame(OnFrame);

@@ -69,6 +69,11 @@ TEST(ProgramOptions, ArgumentListsGiveTheirExitCodeAndFirstLine) {
       {kGame + " --headless --frames 2", 0, "start-up 1 "},
       {"TREAD_BACKEND=sdl " + kRunner + " --frames 2 --wav x.wav", 2,
        "tread-arena-headless: --wav needs the headless backend"},
+      {kGame + " --capture x.wav", 2, "tread-arena: --capture needs the headless backend"},
+      {kRunner + " --frames 2 --capture " + temp + "/none.wav", 2,
+       "tread-arena-headless: cannot read " + temp + "/none.wav as a WAV file"},
+      {kRunner + " --frames 2 --capture " + temp, 2,
+       "tread-arena-headless: cannot read " + temp + " as a WAV file"},
   };
   for (const auto& c : cases) {
     const Result r = Shell("cd '" + temp + "' && " + c.command);
@@ -83,8 +88,8 @@ TEST(ProgramOptions, HelpNamesEveryOption) {
   for (const std::string& program : {kGame, kRunner}) {
     const Result r = Shell(program + " --help");
     for (const char* option : {"--headless", "--backend", "--frames", "--input", "--record",
-                               "--seed", "--png-every", "--out", "--wav", "--media", "--timing",
-                               "--help"})
+                               "--seed", "--png-every", "--out", "--wav", "--capture", "--media",
+                               "--timing", "--help"})
       EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos)
           << program << " --help does not mention " << option;
   }

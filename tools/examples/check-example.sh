@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one example headless and checks its last frame's digest against the committed one.
-#   check-example.sh PROGRAM FRAMES EXPECTED_FILE
+#   check-example.sh PROGRAM FRAMES EXPECTED_FILE [OPTION...]
 set -euo pipefail
 program=$1 frames=$2 expected=$3
-out=$("$program" --headless --frames "$frames")
+shift 3
+out=$("$program" --headless --frames "$frames" "$@")
 last=$(grep '^frame ' <<<"$out" | tail -n1)
 [ -n "$last" ] || { echo "FAIL: $program presented no frame"; exit 1; }
 [ -f "$expected" ] || { echo "FAIL: no $expected; run tools/examples/update-pictures.sh"; exit 1; }

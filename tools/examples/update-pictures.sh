@@ -10,12 +10,13 @@ cmake --build "$build" --target $(sed -n 's/^\([^:]*\):.*/example-\1/p' "$build/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$root/docs/examples"
-while IFS=: read -r name frames; do
+while IFS=: read -r name frames args; do
   [ -n "$name" ] || continue
-  out=$("$build/examples/example-$name" --headless --frames "$frames" --png-every 1 --out "$work/$name")
+  # shellcheck disable=SC2086  # the options are words without blanks
+  out=$("$build/examples/example-$name" --headless --frames "$frames" $args --png-every 1 --out "$work/$name")
   last=$(grep '^frame ' <<<"$out" | tail -n1)
   number=$(cut -d' ' -f2 <<<"$last")
-  { echo "# The last frame of 'example-$name --headless --frames $frames'; rewritten by"
+  { echo "# The last frame of 'example-$name --headless --frames $frames${args:+ ${args//$root\//}}'; rewritten by"
     echo "# tools/examples/update-pictures.sh."
     echo "$last"; } >"$root/examples/expected/$name.txt"
   cp "$work/$name/$(printf 'frame-%06u.png' "$number")" "$root/docs/examples/$name.png"

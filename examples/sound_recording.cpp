@@ -1,0 +1,61 @@
+// Sound recording: records two seconds from the sound input, saves them with SaveSound, plays
+// them back and shows what the saved file holds. On a desktop the input is the microphone;
+// headless it plays the WAV file given with --capture (silence without one).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/tread.h"
+
+namespace {
+
+// A little-endian 32-bit field of a WAV header.
+unsigned Field(const unsigned char* header, int at) {
+  return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | unsigned(header[at + 3]) << 24;
+}
+
+}  // namespace
+
+void GameMain() {
+  SyncOn();
+  SyncRate(60);
+
+  LoadImage("shot.bmp", 1);  // a marker that crosses the screen while the recording runs
+
+  RecordSound(1, 2000);  // records in the background and stops by itself after 2 s
+  const int start = Timer();
+  while (ContinueLoop() && Timer() - start < 2000) {
+    SetSprite(1, 10 + (Timer() - start) * 600 / 2000, 60, 1);
+    Text(10, 10, ("Recording... " + std::string(Str((Timer() - start) / 100)) + " / 20").c_str());
+    Sync();
+  }
+  StopRecordingSound();  // sound 1 now holds the recording
+
+  const char* folder = std::getenv("TMPDIR");
+  const std::string saved = std::string(folder && *folder ? folder : "/tmp") + "/recording.wav";
+  SaveSound(saved.c_str(), 1);
+
+  // What the saved file holds: its header's rate, bits and byte count, and the loudest sample.
+  unsigned char header[44] = {};
+  int peak = 0;
+  if (std::FILE* file = std::fopen(saved.c_str(), "rb")) {
+    if (std::fread(header, 1, sizeof header, file) == sizeof header) {
+      short sample = 0;
+      while (std::fread(&sample, 2, 1, file) == 1) peak = std::max(peak, std::abs(int(sample)));
+    }
+    std::fclose(file);
+  }
+  const unsigned rate = Field(header, 24), perSecond = Field(header, 28), bytes = Field(header, 40);
+  char figures[128];
+  std::snprintf(figures, sizeof figures, "%u Hz, %u bits, %u bytes, %.2f s, peak %d%%", rate,
+                header[34], bytes, perSecond ? double(bytes) / perSecond : 0.0, peak * 100 / 32768);
+  std::printf("recording.wav: %s\n", figures);
+
+  PlaySound(1);
+  while (ContinueLoop()) {
+    Text(10, 10, "Saved as recording.wav and played back:");
+    Text(10, 30, figures);
+    Sync();
+  }
+}
