@@ -25,8 +25,10 @@ void GameMain() {
 
   RecordSound(1, 2000);  // records in the background and stops by itself after 2 s
   const int start = Timer();
-  while (ContinueLoop() && Timer() - start < 2000) {
-    SetSprite(1, 10 + (Timer() - start) * 600 / 2000, 60, 1);
+  // A little longer than the recording: a microphone delivers its samples in blocks, and the
+  // last one should arrive before StopRecordingSound.
+  while (ContinueLoop() && Timer() - start < 2200) {
+    SetSprite(1, 10 + std::min(Timer() - start, 2000) * 600 / 2000, 60, 1);
     Text(10, 10, ("Recording... " + std::string(Str((Timer() - start) / 100)) + " / 20").c_str());
     Sync();
   }
