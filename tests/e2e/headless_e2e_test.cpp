@@ -124,6 +124,25 @@ TEST(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
   EXPECT_NE(fromScript, RunGame("--frames 40 --seed 5 --input '" + withSeed + "'"));
 }
 
+// Record and replay share one format: a scripted run's recording replays frame for frame, ends
+// with the state the run printed, and the run is the one it would have been unrecorded.
+TEST(HeadlessGame, ARecordingOfAScriptedRunReplaysFrameForFrame) {
+  const std::string recording = Temp("recorded.txt");
+  const std::string played =
+      RunGame("--frames 400 --seed 9 --input '" + kHere + "/demo_keys.txt' --record '" + recording + "'");
+  std::ifstream file(recording);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("seed 9\n"), std::string::npos) << text.str();
+  const std::vector<std::string> lines = Lines(played);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back().rfind("state ", 0), 0u);
+  EXPECT_NE(text.str().find("# end: " + lines.back() + "\n"), std::string::npos) << text.str();
+  EXPECT_EQ(RunGame("--frames 400 --input '" + recording + "'"), played);
+  // Recording changes nothing the game sees.
+  EXPECT_EQ(RunGame("--frames 400 --seed 9 --input '" + kHere + "/demo_keys.txt'"), played);
+}
+
 TEST(HeadlessGame, RunsWithNoMediaFilesAtAll) {
   const std::string empty = Temp("no_media");
   std::system(("mkdir -p '" + empty + "'").c_str());
