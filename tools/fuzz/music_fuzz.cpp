@@ -10,29 +10,30 @@
 #include <string>
 
 #include "engine/commands.h"
-#include "engine/core/core_data.h"
-#include "engine/core/entry_table.h"
 #include "engine/music/music_commands.h"
 #include "engine/music/music_module.h"
+#include "engine/program/headless_engine.h"
+#include "platform/headless_backend.h"
 #include "platform/media/memory_output.h"
 
 namespace {
 
+// Music into memory, decoded on the calling thread, so time moves only when the target says.
+class MemoryMusicPlatform final : public platform::HeadlessPlatform {
+ public:
+  media::StreamOutput* musicOutput(audio::Device*) override { return &out; }
+  bool musicThreaded() const override { return false; }
+  media::MemoryOutput out;
+};
+
 struct Setup {
-  CoreData core;
-  EntryTable table{};
-  media::MemoryOutput output;
-  std::int32_t error = 0;
   std::string path = "/tmp/ta_music_fuzz_" + std::to_string(::getpid());
+  MemoryMusicPlatform platform;
+  HeadlessEngine* engine;
+  media::MemoryOutput& output = platform.out;
   Setup() {
-    ResetCoreData(core);
-    MusicFillSlots(table);
-    music::UseOutput(&output, false);
     music::UseCdSource(path + ".cue");  // no disc
-    ModuleSlots& slots = table.modules[kModuleMusic];
-    slots.Constructor(nullptr);
-    slots.SetErrorHandler(&error);
-    slots.PassCoreData(&core);
+    engine = new HeadlessEngine(platform, MusicFillSlots);
   }
 };
 
