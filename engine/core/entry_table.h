@@ -103,6 +103,10 @@ struct CameraSlots {
   void (*SceneStart)(std::int32_t twoDimensionalSkipped);
   std::int32_t (*NextCamera)();
   std::int32_t (*SceneFinish)(std::int32_t flag);  // nonzero when the last camera is done
+  // The current camera's view and projection matrices (16 floats, row-major); empty while no
+  // camera library is built in.
+  const float* (*ViewMatrix)();
+  const float* (*ProjectionMatrix)();
 };
 
 struct EntryTable {

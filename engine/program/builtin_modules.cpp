@@ -3,6 +3,7 @@
 #include "engine/display/display.h"
 #include "engine/image/image_module.h"
 #include "engine/input/input_module.h"
+#include "engine/maths3d/maths3d_module.h"
 #include "engine/music/music_module.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
@@ -16,4 +17,5 @@ void FillBuiltinModules(EntryTable& table) {
   InputFillSlots(table);
   SoundFillSlots(table);
   MusicFillSlots(table);
+  Maths3dFillSlots(table);
 }
