@@ -33,7 +33,7 @@ bool ObjectTable::Grow() {
   }
   old.swap(slots_);
   mask_ = static_cast<std::uint32_t>(size - 1);
-  shift_ = 32;
+  shift_ = 32 + 4;
   for (std::size_t n = size; n > 1; n >>= 1) --shift_;
   for (const Slot& s : old) {
     if (s.kind != Kind::None) Place(s);

@@ -58,15 +58,19 @@ class ObjectTable {
     float* values = nullptr;
   };
 
+  // Runs of 16 consecutive numbers stay side by side, so walking numbered objects in order
+  // walks the slots in order; the runs themselves are scattered by a Fibonacci hash.
   std::uint32_t Home(std::int32_t number) const {
-    return (static_cast<std::uint32_t>(number) * 0x9E3779B1u) >> shift_;
+    const std::uint32_t n = static_cast<std::uint32_t>(number);
+    const std::uint32_t run = shift_ < 32 ? ((n >> 4) * 0x9E3779B1u) >> shift_ : 0;
+    return ((run << 4) | (n & 15)) & mask_;
   }
   bool Grow();
   void Place(const Slot& slot);
 
   std::vector<Slot> slots_;
   std::uint32_t mask_ = 0;
-  std::uint32_t shift_ = 32;
+  std::uint32_t shift_ = 32;  // 32 minus the bits of a run's position
   std::size_t count_ = 0;
   bool failAllocations_ = false;
 };
