@@ -21,6 +21,7 @@
 //   or a double literal must compile for every command.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // == Frame loop ==
@@ -474,3 +475,241 @@ int MusicVolume(int musicId);
 int MusicSpeed(int musicId);
 // none -> the number of tracks of the audio CD, 0 without one. Errors: none.
 int CDTrackCount();
+
+// == Vectors and matrices ==
+// Numbered 2-, 3- and 4-component vectors and 4x4 matrices share one number space, and any int
+// is a valid number. Single precision; matrices are row-major and multiply row vectors on the
+// left; angles are radians. A number of another kind than the command expects records 7801; a
+// missing vector 7801, a missing matrix 7802, with "<Command> - <role> does not exist". NaN and
+// infinities pass through the arithmetic as IEEE floats do.
+
+// vector -> 1, 0 when memory runs out: makes a zeroed 2-component vector, replacing what the number held. Errors: 7801.
+int MakeVector2(int v);
+// vector -> 1, 0 when memory runs out: makes a zeroed 3-component vector, replacing what the number held. Errors: 7801.
+int MakeVector3(int v);
+// vector -> 1, 0 when memory runs out: makes a zeroed 4-component vector, replacing what the number held. Errors: 7801.
+int MakeVector4(int v);
+// matrix -> 1, 0 when memory runs out: makes a zeroed matrix, replacing what the number held. Errors: 7802.
+int MakeMatrix(int m);
+// number -> 1: removes what the number holds, of any kind; nothing held is no error. Errors: none.
+int DeleteVector2(int v);
+// number -> 1: removes what the number holds, of any kind; nothing held is no error. Errors: none.
+int DeleteVector3(int v);
+// number -> 1: removes what the number holds, of any kind; nothing held is no error. Errors: none.
+int DeleteVector4(int v);
+// number -> 1: removes what the number holds, of any kind; nothing held is no error. Errors: none.
+int DeleteMatrix(int m);
+// vector, x, y -> none: sets the components. Errors: 7801.
+void SetVector2(int v, float x, float y);
+// vector, x, y, z -> none: sets the components. Errors: 7801.
+void SetVector3(int v, float x, float y, float z);
+// vector, x, y, z, w -> none: sets the components. Errors: 7801.
+void SetVector4(int v, float x, float y, float z, float w);
+// destination, source -> none: destination = source. Errors: 7801.
+void CopyVector2(int destination, int source);
+// destination, source -> none: destination = source. Errors: 7801.
+void CopyVector3(int destination, int source);
+// destination, source -> none: destination = source. Errors: 7801.
+void CopyVector4(int destination, int source);
+// result, a, b -> none: result = a + b. Errors: 7801.
+void AddVector2(int result, int a, int b);
+// result, a, b -> none: result = a + b. Errors: 7801.
+void AddVector3(int result, int a, int b);
+// result, a, b -> none: result = a + b. Errors: 7801.
+void AddVector4(int result, int a, int b);
+// result, a, b -> none: result = a - b. Errors: 7801.
+void SubtractVector2(int result, int a, int b);
+// result, a, b -> none: result = a - b. Errors: 7801.
+void SubtractVector3(int result, int a, int b);
+// result, a, b -> none: result = a - b. Errors: 7801.
+void SubtractVector4(int result, int a, int b);
+// vector, s -> none: every component times s. Errors: 7801.
+void MultiplyVector2(int v, float s);
+// vector, s -> none: every component times s. Errors: 7801.
+void MultiplyVector3(int v, float s);
+// vector, s -> none: every component times s. Errors: 7801.
+void MultiplyVector4(int v, float s);
+// vector, s -> none: every component times 1/s as a float (by 0: infinities). Errors: 7801.
+void DivideVector2(int v, float s);
+// vector, s -> none: every component times 1/s as a float (by 0: infinities). Errors: 7801.
+void DivideVector3(int v, float s);
+// vector, s -> none: every component times 1/s as a float (by 0: infinities). Errors: 7801.
+void DivideVector4(int v, float s);
+// a, b -> 1 when every component is exactly equal, else 0. Errors: 7801.
+int IsEqualVector2(int a, int b);
+// a, b -> 1 when every component is exactly equal, else 0. Errors: 7801.
+int IsEqualVector3(int a, int b);
+// a, b -> 1 when every component is exactly equal, else 0. Errors: 7801.
+int IsEqualVector4(int a, int b);
+// a, b -> 1 when some component differs, else 0 (also 0 on failure). Errors: 7801.
+int IsNotEqualVector2(int a, int b);
+// a, b -> 1 when some component differs, else 0 (also 0 on failure). Errors: 7801.
+int IsNotEqualVector3(int a, int b);
+// a, b -> 1 when some component differs, else 0 (also 0 on failure). Errors: 7801.
+int IsNotEqualVector4(int a, int b);
+// vector -> its x component, 0 on failure. Errors: 7801.
+float GetXVector2(int v);
+// vector -> its x component, 0 on failure. Errors: 7801.
+float GetXVector3(int v);
+// vector -> its x component, 0 on failure. Errors: 7801.
+float GetXVector4(int v);
+// vector -> its y component, 0 on failure. Errors: 7801.
+float GetYVector2(int v);
+// vector -> its y component, 0 on failure. Errors: 7801.
+float GetYVector3(int v);
+// vector -> its y component, 0 on failure. Errors: 7801.
+float GetYVector4(int v);
+// vector -> its z component, 0 on failure. Errors: 7801.
+float GetZVector3(int v);
+// vector -> its z component, 0 on failure. Errors: 7801.
+float GetZVector4(int v);
+// vector -> its w component, 0 on failure. Errors: 7801.
+float GetWVector4(int v);
+// result, a, b, c, f, g -> none: result = a + f(b - a) + g(c - a). Errors: 7801.
+void GetBaryCentricCoordinatesVector2(int result, int a, int b, int c, float f, float g);
+// result, a, b, c, f, g -> none: result = a + f(b - a) + g(c - a). Errors: 7801.
+void GetBaryCentricCoordinatesVector3(int result, int a, int b, int c, float f, float g);
+// result, a, b, c, f, g -> none: result = a + f(b - a) + g(c - a). Errors: 7801.
+void GetBaryCentricCoordinatesVector4(int result, int a, int b, int c, float f, float g);
+// result, a, b, c, d, s -> none: Catmull-Rom spline through b (s 0) and c (s 1), outer points a and d. Errors: 7801.
+void CatmullRomVector2(int result, int a, int b, int c, int d, float s);
+// result, a, b, c, d, s -> none: Catmull-Rom spline through b (s 0) and c (s 1), outer points a and d. Errors: 7801.
+void CatmullRomVector3(int result, int a, int b, int c, int d, float s);
+// result, a, b, c, d, s -> none: Catmull-Rom spline through b (s 0) and c (s 1), outer points a and d. Errors: 7801.
+void CatmullRomVector4(int result, int a, int b, int c, int d, float s);
+// result, a, b, c, d, s -> none: Hermite spline from position a, tangent b to position c, tangent d. Errors: 7801.
+void HermiteVector2(int result, int a, int b, int c, int d, float s);
+// result, a, b, c, d, s -> none: Hermite spline from position a, tangent b to position c, tangent d. Errors: 7801.
+void HermiteVector3(int result, int a, int b, int c, int d, float s);
+// result, a, b, c, d, s -> none: Hermite spline from position a, tangent b to position c, tangent d. Errors: 7801.
+void HermiteVector4(int result, int a, int b, int c, int d, float s);
+// a, b -> a.x * b.y - a.y * b.x, 0 on failure. Errors: 7801.
+float GetCCWVector2(int a, int b);
+// a, b -> the dot product, 0 on failure. Errors: 7801.
+float DotProductVector2(int a, int b);
+// a, b -> the dot product, 0 on failure. Errors: 7801.
+float DotProductVector3(int a, int b);
+// result, a, b -> none: result = a x b. Errors: 7801.
+void CrossProductVector3(int result, int a, int b);
+// vector -> its length, 0 on failure. Errors: 7801.
+float GetLengthVector2(int v);
+// vector -> its length, 0 on failure. Errors: 7801.
+float GetLengthVector3(int v);
+// vector -> its length, 0 on failure. Errors: 7801.
+float GetLengthVector4(int v);
+// vector -> its squared length, 0 on failure. Errors: 7801.
+float GetLengthSquaredVector2(int v);
+// vector -> its squared length, 0 on failure. Errors: 7801.
+float GetLengthSquaredVector3(int v);
+// vector -> its squared length, 0 on failure. Errors: 7801.
+float GetLengthSquaredVector4(int v);
+// result, a, b, s -> none: result = a + s(b - a). Errors: 7801.
+void LinearInterpolationVector2(int result, int a, int b, float s);
+// result, a, b, s -> none: result = a + s(b - a). Errors: 7801.
+void LinearInterpolationVector3(int result, int a, int b, float s);
+// result, a, b, s -> none: result = a + s(b - a). Errors: 7801.
+void LinearInterpolationVector4(int result, int a, int b, float s);
+// result, a, b -> none: the larger of each pair of components (b's where one is NaN). Errors: 7801.
+void MaximizeVector2(int result, int a, int b);
+// result, a, b -> none: the larger of each pair of components (b's where one is NaN). Errors: 7801.
+void MaximizeVector3(int result, int a, int b);
+// result, a, b -> none: the larger of each pair of components (b's where one is NaN). Errors: 7801.
+void MaximizeVector4(int result, int a, int b);
+// result, a, b -> none: the smaller of each pair of components (b's where one is NaN). Errors: 7801.
+void MinimizeVector2(int result, int a, int b);
+// result, a, b -> none: the smaller of each pair of components (b's where one is NaN). Errors: 7801.
+void MinimizeVector3(int result, int a, int b);
+// result, a, b -> none: the smaller of each pair of components (b's where one is NaN). Errors: 7801.
+void MinimizeVector4(int result, int a, int b);
+// result, source -> none: source divided by its length; the zero vector stays zero. Errors: 7801.
+void NormalizeVector2(int result, int source);
+// result, source -> none: source divided by its length; the zero vector stays zero. Errors: 7801.
+void NormalizeVector3(int result, int source);
+// result, source -> none: source divided by its length; the zero vector stays zero. Errors: 7801.
+void NormalizeVector4(int result, int source);
+// result, source, s -> none: result = source * s. Errors: 7801.
+void ScaleVector2(int result, int source, float s);
+// result, source, s -> none: result = source * s. Errors: 7801.
+void ScaleVector3(int result, int source, float s);
+// result, source, s -> none: result = source * s. Errors: 7801.
+void ScaleVector4(int result, int source, float s);
+// result, source, matrix -> none: (x, y, 0, 1) times the matrix, divided by its w. Errors: 7801 7802.
+void TransformVectorCoordinates2(int result, int source, int matrix);
+// result, source, matrix -> none: (x, y, z, 1) times the matrix, divided by its w. Errors: 7801 7802.
+void TransformVectorCoordinates3(int result, int source, int matrix);
+// result, source, matrix -> none: (x, y, z, 0) times the matrix. Errors: 7801 7802.
+void TransformVectorNormalCoordinates3(int result, int source, int matrix);
+// result, source, matrix -> none: (x, y, z, w) times the matrix. Errors: 7801 7802.
+void TransformVectorCoordinates4(int result, int source, int matrix);
+// result, source, projection, view, world -> none: into the display's viewport, x and y in pixels, z in its depth range. Errors: 7801 7802.
+void ProjectVector3(int result, int source, int projection, int view, int world);
+// vector -> a copy of its components, all 0 on failure. Errors: 7801.
+std::array<float, 2> GetVector2(int v);
+// vector -> a copy of its components, all 0 on failure. Errors: 7801.
+std::array<float, 3> GetVector3(int v);
+// vector -> a copy of its components, all 0 on failure. Errors: 7801.
+std::array<float, 4> GetVector4(int v);
+// destination, source -> none: destination = source. Errors: 7801 7802.
+void CopyMatrix(int destination, int source);
+// result, a, b -> none: element-wise a + b. Errors: 7801 7802.
+void AddMatrix(int result, int a, int b);
+// result, a, b -> none: element-wise a - b. Errors: 7801 7802.
+void SubtractMatrix(int result, int a, int b);
+// result, a, b -> none: the matrix product a * b. Errors: 7801 7802.
+void MultiplyMatrix(int result, int a, int b);
+// matrix, s -> none: every element times s. Errors: 7801 7802.
+void MultiplyMatrix(int m, float s);
+// matrix, s -> none: every element times 1/s as a float. Errors: 7801 7802.
+void DivideMatrix(int m, float s);
+// a, b -> 1 when all 16 elements are exactly equal, else 0. Errors: 7801 7802.
+int IsEqualMatrix(int a, int b);
+// a, b -> 1 when some element differs, else 0 (also 0 on failure). Errors: 7801 7802.
+int IsNotEqualMatrix(int a, int b);
+// matrix -> none: makes it the identity. Errors: 7801 7802.
+void SetIdentityMatrix(int m);
+// matrix -> 1 when it is exactly the identity, else 0. Errors: 7801 7802.
+int IsIdentityMatrix(int m);
+// result, source -> the determinant: result = the inverse; a determinant of 0 leaves result as it was. Errors: 7801 7802.
+float InverseMatrix(int result, int source);
+// result, source -> none: the transpose. Errors: 7801 7802.
+void TransposeMatrix(int result, int source);
+// result, eye, at, up (three-component vectors) -> none: the left-handed view matrix. Errors: 7801 7802.
+void BuildLookAtLHMatrix(int result, int eye, int at, int up);
+// result, eye, at, up (three-component vectors) -> none: the right-handed view matrix. Errors: 7801 7802.
+void BuildLookAtRHMatrix(int result, int eye, int at, int up);
+// matrix, width, height, near, far -> none: the left-handed orthographic projection, depth 0 at near, 1 at far. Errors: 7801 7802.
+void BuildOrthoLHMatrix(int m, float width, float height, float zNear, float zFar);
+// matrix, width, height, near, far -> none: the right-handed orthographic projection, depth 0 at near, 1 at far. Errors: 7801 7802.
+void BuildOrthoRHMatrix(int m, float width, float height, float zNear, float zFar);
+// matrix, width, height, near, far -> none: the left-handed perspective projection, depth 0 at near, 1 at far. Errors: 7801 7802.
+void BuildPerspectiveLHMatrix(int m, float width, float height, float zNear, float zFar);
+// matrix, width, height, near, far -> none: the right-handed perspective projection, depth 0 at near, 1 at far. Errors: 7801 7802.
+void BuildPerspectiveRHMatrix(int m, float width, float height, float zNear, float zFar);
+// matrix, field of view (radians, vertical), aspect, near, far -> none: the left-handed perspective projection. Errors: 7801 7802.
+void BuildPerspectiveFovLHMatrix(int m, float fieldOfView, float aspect, float zNear, float zFar);
+// matrix, field of view (radians, vertical), aspect, near, far -> none: the right-handed perspective projection. Errors: 7801 7802.
+void BuildPerspectiveFovRHMatrix(int m, float fieldOfView, float aspect, float zNear, float zFar);
+// matrix, a, b, c, d -> none: reflection in the plane ax + by + cz + d = 0 (identity when a = b = c = 0). Errors: 7801 7802.
+void BuildReflectionMatrix(int m, float a, float b, float c, float d);
+// result, axis (three-component vector), angle -> none: rotation about the axis. Errors: 7801 7802.
+void BuildRotationAxisMatrix(int result, int axis, float angle);
+// matrix, angle (radians) -> none: rotation about x, turning y towards z. Errors: 7801 7802.
+void RotateXMatrix(int m, float angle);
+// matrix, angle (radians) -> none: rotation about y, turning z towards x. Errors: 7801 7802.
+void RotateYMatrix(int m, float angle);
+// matrix, angle (radians) -> none: rotation about z, turning x towards y. Errors: 7801 7802.
+void RotateZMatrix(int m, float angle);
+// matrix, yaw, pitch, roll -> none: roll about z, then pitch about x, then yaw about y. Errors: 7801 7802.
+void RotateYawPitchRollMatrix(int m, float yaw, float pitch, float roll);
+// matrix, x, y, z -> none: scaling by x, y and z. Errors: 7801 7802.
+void ScaleMatrix(int m, float x, float y, float z);
+// matrix, x, y, z -> none: translation by x, y and z. Errors: 7801 7802.
+void TranslateMatrix(int m, float x, float y, float z);
+// matrix -> none: the world matrix, always the identity. Errors: 7801 7802.
+void GetWorldMatrix(int m);
+// matrix -> none: the camera's view matrix; unchanged, as there is no camera library. Errors: 7801 7802.
+void GetViewMatrix(int m);
+// matrix -> none: the camera's projection matrix; unchanged, as there is no camera library. Errors: 7801 7802.
+void GetProjectionMatrix(int m);
+// matrix -> a copy of its 16 elements, row by row, all 0 on failure. Errors: 7801 7802.
+std::array<float, 16> GetMatrix(int m);

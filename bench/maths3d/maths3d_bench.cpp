@@ -1,7 +1,6 @@
 // Matrix and vector commands through the numbered tables against the same arithmetic on plain
 // arrays, measured in the same run.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdint>
@@ -82,7 +81,7 @@ void BM_MultiplyMatrixVsPlain(benchmark::State& state) {
   state.counters["plain_ns"] = plainNs / count;
   state.counters["command_ns"] = commandNs / count;
   state.counters["command_over_plain"] = commandNs / plainNs;
-  if (GetMatrix(3).m[0][0] != r[0]) state.SkipWithError("the two multiplies disagree");
+  if (GetMatrix(3)[0] != r[0]) state.SkipWithError("the two multiplies disagree");
 }
 BENCHMARK(BM_MultiplyMatrixVsPlain)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -107,7 +106,8 @@ void BM_TransformVectorCoordinates3(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) {
       const float* v = &plain[3 * i];
       float t[4];
-      for (int j = 0; j < 4; ++j) t[j] = v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j];
+      for (int j = 0; j < 4; ++j)
+        t[j] = v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + m[12 + j];
       out[3 * i] = t[0] / t[3], out[3 * i + 1] = t[1] / t[3], out[3 * i + 2] = t[2] / t[3];
     }
     benchmark::DoNotOptimize(out.data());

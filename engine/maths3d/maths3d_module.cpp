@@ -57,14 +57,16 @@ void PassCoreData(CoreData* data) {
 
 ViewportBox CurrentViewport() {
   const EntryTable* entries = State().entries;
-  gfx::Device* device = entries && entries->display.GetDisplayDevice
-                            ? entries->display.GetDisplayDevice()
-                            : nullptr;
+  gfx::Device* device =
+      entries && entries->display.GetDisplayDevice ? entries->display.GetDisplayDevice() : nullptr;
   if (!device) return ViewportBox{};
   const gfx::Viewport vp = device->viewport();
-  return ViewportBox{static_cast<float>(vp.x),     static_cast<float>(vp.y),
-                     static_cast<float>(vp.width), static_cast<float>(vp.height),
-                     vp.minZ,                      vp.maxZ};
+  return ViewportBox{static_cast<float>(vp.x),
+                     static_cast<float>(vp.y),
+                     static_cast<float>(vp.width),
+                     static_cast<float>(vp.height),
+                     vp.minZ,
+                     vp.maxZ};
 }
 
 const float* CameraView() {
@@ -74,8 +76,7 @@ const float* CameraView() {
 
 const float* CameraProjection() {
   const EntryTable* entries = State().entries;
-  return entries && entries->camera.ProjectionMatrix ? entries->camera.ProjectionMatrix()
-                                                     : nullptr;
+  return entries && entries->camera.ProjectionMatrix ? entries->camera.ProjectionMatrix() : nullptr;
 }
 
 }  // namespace maths3d

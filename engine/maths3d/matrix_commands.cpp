@@ -19,9 +19,10 @@ void Build(const char* command, int m, F make) {
 template <typename F>
 void Elementwise(const char* command, int result, int a, int b, F f) {
   float* p[3];
-  if (!Resolve(command,
-               {{result, kMatrix, "result matrix"}, {a, kMatrix, "matrix a"}, {b, kMatrix, "matrix b"}},
-               p))
+  if (!Resolve(
+          command,
+          {{result, kMatrix, "result matrix"}, {a, kMatrix, "matrix a"}, {b, kMatrix, "matrix b"}},
+          p))
     return;
   Matrix r;
   for (int i = 0; i < 16; ++i) r.m[i] = f(p[1][i], p[2][i]);
@@ -50,7 +51,8 @@ int Compare(const char* command, int a, int b, bool wantEqual) {
 template <typename F>
 void Convert(const char* command, int result, int source, F f) {
   float* p[2];
-  if (!Resolve(command, {{result, kMatrix, "result matrix"}, {source, kMatrix, "source matrix"}}, p))
+  if (!Resolve(command, {{result, kMatrix, "result matrix"}, {source, kMatrix, "source matrix"}},
+               p))
     return;
   StoreMatrix(p[0], f(LoadMatrix(p[1])));
 }
@@ -98,9 +100,10 @@ void SubtractMatrix(int result, int a, int b) {
 
 void MultiplyMatrix(int result, int a, int b) {
   float* p[3];
-  if (!Resolve("MultiplyMatrix",
-               {{result, kMatrix, "result matrix"}, {a, kMatrix, "matrix a"}, {b, kMatrix, "matrix b"}},
-               p))
+  if (!Resolve(
+          "MultiplyMatrix",
+          {{result, kMatrix, "result matrix"}, {a, kMatrix, "matrix a"}, {b, kMatrix, "matrix b"}},
+          p))
     return;
   StoreMatrix(p[0], Multiply(LoadMatrix(p[1]), LoadMatrix(p[2])));
 }
@@ -130,7 +133,9 @@ float InverseMatrix(int result, int source) {
   return det;
 }
 
-void TransposeMatrix(int result, int source) { Convert("TransposeMatrix", result, source, Transpose); }
+void TransposeMatrix(int result, int source) {
+  Convert("TransposeMatrix", result, source, Transpose);
+}
 
 void BuildLookAtLHMatrix(int result, int eye, int at, int up) {
   LookAtCommand("BuildLookAtLHMatrix", result, eye, at, up, LookAtLH);
@@ -194,9 +199,9 @@ void GetWorldMatrix(int m) { Build("GetWorldMatrix", m, Identity); }
 void GetViewMatrix(int m) { FromCamera("GetViewMatrix", m, CameraView); }
 void GetProjectionMatrix(int m) { FromCamera("GetProjectionMatrix", m, CameraProjection); }
 
-Float4x4 GetMatrix(int m) {
+std::array<float, 16> GetMatrix(int m) {
   float* p[1];
-  Float4x4 r{};
-  if (Resolve("GetMatrix", {{m, kMatrix, "vector"}}, p)) std::memcpy(r.m, p[0], sizeof r.m);
+  std::array<float, 16> r{};
+  if (Resolve("GetMatrix", {{m, kMatrix, "vector"}}, p)) std::memcpy(r.data(), p[0], sizeof r);
   return r;
 }

@@ -6,9 +6,7 @@
 
 namespace maths3d {
 
-Matrix Identity() {
-  return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
+Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
 Matrix Transpose(const Matrix& a) {
   Matrix r;

@@ -22,7 +22,8 @@ inline Matrix Multiply(const Matrix& a, const Matrix& b) {
   for (int i = 0; i < 4; ++i) {
     const float* ai = a.m + i * 4;
     for (int j = 0; j < 4; ++j) {
-      r.m[i * 4 + j] = ai[0] * b.m[j] + ai[1] * b.m[4 + j] + ai[2] * b.m[8 + j] + ai[3] * b.m[12 + j];
+      r.m[i * 4 + j] =
+          ai[0] * b.m[j] + ai[1] * b.m[4 + j] + ai[2] * b.m[8 + j] + ai[3] * b.m[12 + j];
     }
   }
   return r;

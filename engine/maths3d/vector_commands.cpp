@@ -20,10 +20,10 @@ void Set(const char* command, int v, const Vec<N>& values) {
 template <std::size_t N>
 void Copy(const char* command, int destination, int source) {
   float* p[2];
-  if (!Resolve(command,
-               {{source, kVector<N>, "source vector"},
-                {destination, kVector<N>, "destination vector"}},
-               p))
+  if (!Resolve(
+          command,
+          {{source, kVector<N>, "source vector"}, {destination, kVector<N>, "destination vector"}},
+          p))
     return;
   StoreVector<N>(p[1], LoadVector<N>(p[0]));
 }
@@ -92,8 +92,8 @@ void BaryCentricCommand(const char* command, int result, int a, int b, int c, fl
                 {c, kVector<N>, "vector c"}},
                p))
     return;
-  StoreVector<N>(p[0], BaryCentric(LoadVector<N>(p[1]), LoadVector<N>(p[2]),
-                                   LoadVector<N>(p[3]), f, g));
+  StoreVector<N>(p[0],
+                 BaryCentric(LoadVector<N>(p[1]), LoadVector<N>(p[2]), LoadVector<N>(p[3]), f, g));
 }
 
 // result = spline(a, b, c, d, s)
@@ -130,8 +130,8 @@ void TransformCommand(const char* command, int result, int source, int matrix, F
 
 using namespace maths3d;
 
-#define TA_VECTOR_COMMANDS(N)                                                                    \
-  void CopyVector##N(int destination, int source) {                                            \
+#define TA_VECTOR_COMMANDS(N)                                                                   \
+  void CopyVector##N(int destination, int source) {                                             \
     Copy<N>("CopyVector" #N, destination, source);                                              \
   }                                                                                             \
   void AddVector##N(int result, int a, int b) {                                                 \
@@ -225,8 +225,7 @@ void TransformVectorCoordinates3(int result, int source, int matrix) {
                       [](const Vec<3>& v, const Matrix& m) { return TransformCoord(v, m); });
 }
 void TransformVectorNormalCoordinates3(int result, int source, int matrix) {
-  TransformCommand<3>("TransformVectorNormalCoordinates3", result, source, matrix,
-                      TransformNormal);
+  TransformCommand<3>("TransformVectorNormalCoordinates3", result, source, matrix, TransformNormal);
 }
 void TransformVectorCoordinates4(int result, int source, int matrix) {
   TransformCommand<4>("TransformVectorCoordinates4", result, source, matrix, Transform);
@@ -246,13 +245,12 @@ void ProjectVector3(int result, int source, int projection, int view, int world)
                                LoadMatrix(p[3]), LoadMatrix(p[4])));
 }
 
-Float2 GetVector2(int v) {
-  return Query<2>("GetVector2", v, [](const Vec<2>& x) { return Float2{x[0], x[1]}; });
+std::array<float, 2> GetVector2(int v) {
+  return Query<2>("GetVector2", v, [](const Vec<2>& x) { return x; });
 }
-Float3 GetVector3(int v) {
-  return Query<3>("GetVector3", v, [](const Vec<3>& x) { return Float3{x[0], x[1], x[2]}; });
+std::array<float, 3> GetVector3(int v) {
+  return Query<3>("GetVector3", v, [](const Vec<3>& x) { return x; });
 }
-Float4 GetVector4(int v) {
-  return Query<4>("GetVector4", v,
-                  [](const Vec<4>& x) { return Float4{x[0], x[1], x[2], x[3]}; });
+std::array<float, 4> GetVector4(int v) {
+  return Query<4>("GetVector4", v, [](const Vec<4>& x) { return x; });
 }

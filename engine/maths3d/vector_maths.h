@@ -107,8 +107,7 @@ Vec<N> CatmullRom(const Vec<N>& a, const Vec<N>& b, const Vec<N>& c, const Vec<N
 template <std::size_t N>
 Vec<N> Hermite(const Vec<N>& p0, const Vec<N>& t0, const Vec<N>& p1, const Vec<N>& t1, float s) {
   const float s2 = s * s, s3 = s2 * s;
-  const float h1 = 2 * s3 - 3 * s2 + 1, h2 = s3 - 2 * s2 + s, h3 = -2 * s3 + 3 * s2,
-              h4 = s3 - s2;
+  const float h1 = 2 * s3 - 3 * s2 + 1, h2 = s3 - 2 * s2 + s, h3 = -2 * s3 + 3 * s2, h4 = s3 - s2;
   Vec<N> r;
   for (std::size_t i = 0; i < N; ++i) r[i] = h1 * p0[i] + h2 * t0[i] + h3 * p1[i] + h4 * t1[i];
   return r;

@@ -38,37 +38,79 @@ struct MissingCase {
 // matrices; 9 holds nothing.
 TEST_F(Commands, TheFirstMissingObjectInRoleOrderIsReportedAndQueriesReturnZero) {
   const MissingCase cases[] = {
-      {"result", [] { AddVector2(9, 1, 2); return 0.f; }, 7801,
-       "AddVector2 - result vector does not exist"},
-      {"operand", [] { SubtractVector2(1, 2, 9); return 0.f; }, 7801,
-       "SubtractVector2 - vector b does not exist"},
-      {"one matrix", [] { RotateXMatrix(9, 1); return 0.f; }, 7802,
-       "RotateXMatrix - matrix does not exist"},
-      {"set", [] { SetVector3(9, 1, 2, 3); return 0.f; }, 7801,
-       "SetVector3 - matrix does not exist"},
+      {"result",
+       [] {
+         AddVector2(9, 1, 2);
+         return 0.f;
+       },
+       7801, "AddVector2 - result vector does not exist"},
+      {"operand",
+       [] {
+         SubtractVector2(1, 2, 9);
+         return 0.f;
+       },
+       7801, "SubtractVector2 - vector b does not exist"},
+      {"one matrix",
+       [] {
+         RotateXMatrix(9, 1);
+         return 0.f;
+       },
+       7802, "RotateXMatrix - matrix does not exist"},
+      {"set",
+       [] {
+         SetVector3(9, 1, 2, 3);
+         return 0.f;
+       },
+       7801, "SetVector3 - matrix does not exist"},
       {"get matrix",
        [] {
-         const Float4x4 m = GetMatrix(9);
          float sum = 0;
-         for (const auto& row : m.m)
-           for (float e : row) sum += e * e;
+         for (float e : GetMatrix(9)) sum += e * e;
          return sum;
-       }, 7802,
-       "GetMatrix - vector does not exist"},
-      {"copy source first", [] { CopyVector2(9, 8); return 0.f; }, 7801,
-       "CopyVector2 - source vector does not exist"},
-      {"copy destination", [] { CopyMatrix(9, 10); return 0.f; }, 7802,
-       "CopyMatrix - destination matrix does not exist"},
-      {"project", [] { ProjectVector3(3, 4, 10, 9, 11); return 0.f; }, 7802,
-       "ProjectVector3 - view matrix does not exist"},
-      {"look-at", [] { BuildLookAtLHMatrix(10, 3, 9, 4); return 0.f; }, 7801,
-       "BuildLookAtLHMatrix - at vector does not exist"},
-      {"axis", [] { BuildRotationAxisMatrix(10, 9, 1); return 0.f; }, 7801,
-       "BuildRotationAxisMatrix - rotation axis vector does not exist"},
-      {"transform", [] { TransformVectorCoordinates3(3, 4, 9); return 0.f; }, 7802,
-       "TransformVectorCoordinates3 - matrix does not exist"},
-      {"spline", [] { CatmullRomVector3(3, 4, 3, 4, 9, 0.5f); return 0.f; }, 7801,
-       "CatmullRomVector3 - vector d does not exist"},
+       },
+       7802, "GetMatrix - vector does not exist"},
+      {"copy source first",
+       [] {
+         CopyVector2(9, 8);
+         return 0.f;
+       },
+       7801, "CopyVector2 - source vector does not exist"},
+      {"copy destination",
+       [] {
+         CopyMatrix(9, 10);
+         return 0.f;
+       },
+       7802, "CopyMatrix - destination matrix does not exist"},
+      {"project",
+       [] {
+         ProjectVector3(3, 4, 10, 9, 11);
+         return 0.f;
+       },
+       7802, "ProjectVector3 - view matrix does not exist"},
+      {"look-at",
+       [] {
+         BuildLookAtLHMatrix(10, 3, 9, 4);
+         return 0.f;
+       },
+       7801, "BuildLookAtLHMatrix - at vector does not exist"},
+      {"axis",
+       [] {
+         BuildRotationAxisMatrix(10, 9, 1);
+         return 0.f;
+       },
+       7801, "BuildRotationAxisMatrix - rotation axis vector does not exist"},
+      {"transform",
+       [] {
+         TransformVectorCoordinates3(3, 4, 9);
+         return 0.f;
+       },
+       7802, "TransformVectorCoordinates3 - matrix does not exist"},
+      {"spline",
+       [] {
+         CatmullRomVector3(3, 4, 3, 4, 9, 0.5f);
+         return 0.f;
+       },
+       7801, "CatmullRomVector3 - vector d does not exist"},
       {"inverse", [] { return InverseMatrix(9, 10); }, 7802,
        "InverseMatrix - result matrix does not exist"},
       {"length", [] { return GetLengthVector4(9); }, 7801,
@@ -106,7 +148,7 @@ TEST_F(Commands, AWrongKindAnywhereWinsOverAnEarlierMissingObject) {
   EXPECT_TRUE(messages_.empty());
   MakeVector3(3);
   MakeMatrix(4);
-  EXPECT_EQ(GetVector3(4).x, 0.0f);
+  EXPECT_EQ(GetVector3(4)[0], 0.0f);
   TransformVectorCoordinates3(3, 2, 1);  // a vector where the matrix goes
   EXPECT_EQ(error_, 7801);
   EXPECT_TRUE(messages_.empty());
@@ -156,7 +198,8 @@ TEST_F(Commands, RunningOutOfMemoryReportsAndKeepsWhatTheNumberHeld) {
   EXPECT_EQ(error_, 7802);
   EXPECT_EQ(MakeVector3(2), 0);
   EXPECT_EQ(error_, 7801);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"Failed to create matrix", "Failed to create vector"}));
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{"Failed to create matrix", "Failed to create vector"}));
   maths3d::State().table.FailAllocations(false);
   EXPECT_EQ(GetYVector2(1), 6.0f);
 }
@@ -167,19 +210,19 @@ TEST_F(Commands, TheResultMayBeOneOfTheInputs) {
   SetVector3(1, 1, 2, 3);
   SetVector3(2, 0, 1, 0);
   CrossProductVector3(1, 1, 2);  // (1,2,3) x (0,1,0)
-  const Float3 c = GetVector3(1);
-  EXPECT_EQ(c.x, -3.0f);
-  EXPECT_EQ(c.y, 0.0f);
-  EXPECT_EQ(c.z, 1.0f);
+  const std::array<float, 3> c = GetVector3(1);
+  EXPECT_EQ(c[0], -3.0f);
+  EXPECT_EQ(c[1], 0.0f);
+  EXPECT_EQ(c[2], 1.0f);
 
   SetMatrix(5, {1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1});
   MultiplyMatrix(5, 5, 5);
-  const Float4x4 m = GetMatrix(5);
-  EXPECT_EQ(m.m[0][1], 4.0f);  // row 0 · column 1 = 1·2 + 2·1
-  EXPECT_EQ(m.m[3][0], 6.0f);
-  EXPECT_EQ(m.m[3][1], 6.0f);
+  const std::array<float, 16> m = GetMatrix(5);
+  EXPECT_EQ(m[1], 4.0f);  // row 0 · column 1 = 1·2 + 2·1
+  EXPECT_EQ(m[12], 6.0f);
+  EXPECT_EQ(m[13], 6.0f);
   TransposeMatrix(5, 5);
-  EXPECT_EQ(GetMatrix(5).m[0][3], 6.0f);
+  EXPECT_EQ(GetMatrix(5)[3], 6.0f);
 }
 
 TEST_F(Commands, DividingMultipliesByTheSinglePrecisionReciprocal) {
@@ -194,8 +237,8 @@ TEST_F(Commands, DividingMultipliesByTheSinglePrecisionReciprocal) {
   EXPECT_EQ(GetYVector2(1), -kInf);
   SetMatrix(2, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   DivideMatrix(2, 0);
-  EXPECT_TRUE(std::isnan(GetMatrix(2).m[0][0]));  // 0 · inf
-  EXPECT_EQ(GetMatrix(2).m[0][1], kInf);
+  EXPECT_TRUE(std::isnan(GetMatrix(2)[0]));  // 0 · inf
+  EXPECT_EQ(GetMatrix(2)[1], kInf);
   EXPECT_EQ(error_, 0);
 }
 
@@ -249,11 +292,11 @@ TEST_F(Commands, ASingularSourceLeavesTheInverseResultAsItWasAndGivesDeterminant
   SetMatrix(1, {1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1});  // row 1 = 2 · row 0
   SetMatrix(2, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
   EXPECT_EQ(InverseMatrix(2, 1), 0.0f);
-  EXPECT_EQ(GetMatrix(2).m[1][2], 7.0f);
+  EXPECT_EQ(GetMatrix(2)[6], 7.0f);
   SetMatrix(3, {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1});
   EXPECT_EQ(InverseMatrix(2, 3), 24.0f);
-  EXPECT_EQ(GetMatrix(2).m[0][0], 0.5f);
-  EXPECT_EQ(GetMatrix(2).m[3][0], -2.5f);
+  EXPECT_EQ(GetMatrix(2)[0], 0.5f);
+  EXPECT_EQ(GetMatrix(2)[12], -2.5f);
   EXPECT_EQ(error_, 0);
 }
 
@@ -261,7 +304,7 @@ TEST_F(Commands, WorldIsTheIdentityAndViewAndProjectionFollowTheCameraLink) {
   SetMatrix(1, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2});
   GetViewMatrix(1);
   GetProjectionMatrix(1);
-  EXPECT_EQ(GetMatrix(1).m[2][3], 2.0f);  // no camera library: unchanged
+  EXPECT_EQ(GetMatrix(1)[11], 2.0f);  // no camera library: unchanged
   GetWorldMatrix(1);
   EXPECT_EQ(IsIdentityMatrix(1), 1);
 
@@ -270,10 +313,10 @@ TEST_F(Commands, WorldIsTheIdentityAndViewAndProjectionFollowTheCameraLink) {
   table_.camera.ViewMatrix = [] { return view; };
   table_.camera.ProjectionMatrix = [] { return projection; };
   GetViewMatrix(1);
-  EXPECT_EQ(GetMatrix(1).m[3][1], 5.0f);
-  EXPECT_EQ(GetMatrix(1).m[0][1], 1.0f);
+  EXPECT_EQ(GetMatrix(1)[13], 5.0f);
+  EXPECT_EQ(GetMatrix(1)[1], 1.0f);
   GetProjectionMatrix(1);
-  EXPECT_EQ(GetMatrix(1).m[3][2], -1.0f);
+  EXPECT_EQ(GetMatrix(1)[14], -1.0f);
   GetWorldMatrix(1);
   EXPECT_EQ(IsIdentityMatrix(1), 1);
   EXPECT_EQ(error_, 0);
@@ -289,8 +332,8 @@ TEST_F(Commands, VectorArithmeticOnEachSize) {
   SubtractVector2(3, 1, 2);
   EXPECT_EQ(GetXVector2(3), 4.0f);
   MinimizeVector2(3, 1, 2);
-  EXPECT_EQ(GetVector2(3).x, -1.0f);
-  EXPECT_EQ(GetVector2(3).y, 2.0f);
+  EXPECT_EQ(GetVector2(3)[0], -1.0f);
+  EXPECT_EQ(GetVector2(3)[1], 2.0f);
   CopyVector2(3, 1);
   EXPECT_EQ(IsEqualVector2(3, 1), 1);
 
@@ -309,17 +352,17 @@ TEST_F(Commands, VectorArithmeticOnEachSize) {
 
   SetMatrix(8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   TransformVectorCoordinates4(7, 4, 8);  // (1,2,3,4) · rows
-  EXPECT_EQ(GetVector4(7).x, 1 + 2 * 5 + 3 * 9 + 4 * 13.0f);
-  EXPECT_EQ(GetVector4(7).w, 4 + 2 * 8 + 3 * 12 + 4 * 16.0f);
+  EXPECT_EQ(GetVector4(7)[0], 1 + 2 * 5 + 3 * 9 + 4 * 13.0f);
+  EXPECT_EQ(GetVector4(7)[3], 4 + 2 * 8 + 3 * 12 + 4 * 16.0f);
 
   for (int v : {10, 11}) MakeVector3(v);
   SetVector3(10, 1, 1, 1);
   SetMatrix(12, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1});
   TransformVectorNormalCoordinates3(11, 10, 12);
-  EXPECT_EQ(GetVector3(11).z, 2.0f);  // no translation for directions
+  EXPECT_EQ(GetVector3(11)[2], 2.0f);  // no translation for directions
   SetMatrix(12, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 2});
   TransformVectorCoordinates3(11, 10, 12);
-  EXPECT_EQ(GetVector3(11).y, 11.0f);  // (2 + 20) / w 2
+  EXPECT_EQ(GetVector3(11)[1], 11.0f);  // (2 + 20) / w 2
   MakeVector2(13);
   TransformVectorCoordinates2(13, 1, 12);  // (3, 4, 0, 1)
   EXPECT_EQ(GetYVector2(13), 14.0f);
@@ -332,13 +375,13 @@ TEST_F(Commands, MatrixElementArithmeticAndComparisons) {
   MakeMatrix(3);
   SetIdentityMatrix(2);
   AddMatrix(3, 1, 2);
-  EXPECT_EQ(GetMatrix(3).m[1][1], 7.0f);
-  EXPECT_EQ(GetMatrix(3).m[1][2], 7.0f);
+  EXPECT_EQ(GetMatrix(3)[5], 7.0f);
+  EXPECT_EQ(GetMatrix(3)[6], 7.0f);
   SubtractMatrix(3, 3, 1);
   EXPECT_EQ(IsEqualMatrix(3, 2), 1);
   EXPECT_EQ(IsNotEqualMatrix(3, 2), 0);
   MultiplyMatrix(3, 4.0f);
-  EXPECT_EQ(GetMatrix(3).m[2][2], 4.0f);
+  EXPECT_EQ(GetMatrix(3)[10], 4.0f);
   EXPECT_EQ(IsIdentityMatrix(3), 0);
   DivideMatrix(3, 4.0f);
   EXPECT_EQ(IsIdentityMatrix(3), 1);

@@ -75,7 +75,9 @@ D4x4 View(const D3& eye, const D3& forward, const D3& up) {
   const D3 f = Unit(forward);
   const D3 r = Unit(CrossD(up, f));
   const D3 u = CrossD(f, r);
-  return InvertD(D4x4{{{r[0], r[1], r[2], 0}, {u[0], u[1], u[2], 0}, {f[0], f[1], f[2], 0},
+  return InvertD(D4x4{{{r[0], r[1], r[2], 0},
+                       {u[0], u[1], u[2], 0},
+                       {f[0], f[1], f[2], 0},
                        {eye[0], eye[1], eye[2], 1}}});
 }
 
@@ -130,10 +132,10 @@ std::vector<BuilderCase> Cases() {
   for (const auto& f : frusta) {
     const double w = f[0], h = f[1], zn = f[2], zf = f[3];
     const float W = float(w), H = float(h), N = float(zn), F = float(zf);
-    cases.push_back({"OrthoLH", [=](int m) { BuildOrthoLHMatrix(m, W, H, N, F); },
-                     Ortho(w, h, zn, zf, false)});
-    cases.push_back({"OrthoRH", [=](int m) { BuildOrthoRHMatrix(m, W, H, N, F); },
-                     Ortho(w, h, zn, zf, true)});
+    cases.push_back(
+        {"OrthoLH", [=](int m) { BuildOrthoLHMatrix(m, W, H, N, F); }, Ortho(w, h, zn, zf, false)});
+    cases.push_back(
+        {"OrthoRH", [=](int m) { BuildOrthoRHMatrix(m, W, H, N, F); }, Ortho(w, h, zn, zf, true)});
     // The near plane's w by h window fills clip space.
     cases.push_back({"PerspectiveLH", [=](int m) { BuildPerspectiveLHMatrix(m, W, H, N, F); },
                      Projection(2 * zn / w, 2 * zn / h, zn, zf, false)});
@@ -145,28 +147,24 @@ std::vector<BuilderCase> Cases() {
     const double fov = f[0], aspect = f[1], zn = f[2], zf = f[3];
     const float V = float(fov), A = float(aspect), N = float(zn), F = float(zf);
     const double y = 1 / std::tan(fov / 2);  // the half-angle's cotangent
-    cases.push_back({"PerspectiveFovLH",
-                     [=](int m) { BuildPerspectiveFovLHMatrix(m, V, A, N, F); },
+    cases.push_back({"PerspectiveFovLH", [=](int m) { BuildPerspectiveFovLHMatrix(m, V, A, N, F); },
                      Projection(y / aspect, y, zn, zf, false)});
-    cases.push_back({"PerspectiveFovRH",
-                     [=](int m) { BuildPerspectiveFovRHMatrix(m, V, A, N, F); },
+    cases.push_back({"PerspectiveFovRH", [=](int m) { BuildPerspectiveFovRHMatrix(m, V, A, N, F); },
                      Projection(y / aspect, y, zn, zf, true)});
   }
   const double planes[][4] = {{0, 1, 0, 0}, {1, 2, 2, -6}, {0, 0, -4, 8}};
   for (const auto& p : planes) {
     const D3 n{p[0], p[1], p[2]};
     const double d = p[3];
-    cases.push_back({"Reflection",
-                     [=](int m) {
-                       BuildReflectionMatrix(m, float(n[0]), float(n[1]), float(n[2]), float(d));
-                     },
-                     FromPointMap([=](const D3& q) {
-                       // Mirror q through the plane: move it twice its signed distance back.
-                       const double l = std::sqrt(DotD(n, n));
-                       const double dist = (DotD(n, q) + d) / l;
-                       return Sub(q, D3{2 * dist * n[0] / l, 2 * dist * n[1] / l,
-                                        2 * dist * n[2] / l});
-                     })});
+    cases.push_back(
+        {"Reflection",
+         [=](int m) { BuildReflectionMatrix(m, float(n[0]), float(n[1]), float(n[2]), float(d)); },
+         FromPointMap([=](const D3& q) {
+           // Mirror q through the plane: move it twice its signed distance back.
+           const double l = std::sqrt(DotD(n, n));
+           const double dist = (DotD(n, q) + d) / l;
+           return Sub(q, D3{2 * dist * n[0] / l, 2 * dist * n[1] / l, 2 * dist * n[2] / l});
+         })});
   }
   const double turns[][4] = {{0, 0, 1, 0.5}, {1, 1, 1, 2.0}, {-3, 0.5, 2, -1.25}};
   for (const auto& t : turns) {
@@ -181,12 +179,15 @@ std::vector<BuilderCase> Cases() {
   }
   for (double a : {0.3, -2.0, 4.0}) {
     const float A = float(a);
-    cases.push_back({"RotateX", [=](int m) { RotateXMatrix(m, A); },
-                     FromPointMap([=](const D3& q) { return Turn(q, {1, 0, 0}, a); })});
-    cases.push_back({"RotateY", [=](int m) { RotateYMatrix(m, A); },
-                     FromPointMap([=](const D3& q) { return Turn(q, {0, 1, 0}, a); })});
-    cases.push_back({"RotateZ", [=](int m) { RotateZMatrix(m, A); },
-                     FromPointMap([=](const D3& q) { return Turn(q, {0, 0, 1}, a); })});
+    cases.push_back({"RotateX", [=](int m) { RotateXMatrix(m, A); }, FromPointMap([=](const D3& q) {
+                       return Turn(q, {1, 0, 0}, a);
+                     })});
+    cases.push_back({"RotateY", [=](int m) { RotateYMatrix(m, A); }, FromPointMap([=](const D3& q) {
+                       return Turn(q, {0, 1, 0}, a);
+                     })});
+    cases.push_back({"RotateZ", [=](int m) { RotateZMatrix(m, A); }, FromPointMap([=](const D3& q) {
+                       return Turn(q, {0, 0, 1}, a);
+                     })});
   }
   const double ypr[][3] = {{0.4, 0, 0}, {0.3, -0.7, 1.1}, {2.5, 1.0, -0.2}};
   for (const auto& r : ypr) {
@@ -202,14 +203,14 @@ std::vector<BuilderCase> Cases() {
   for (const auto& v : xyz) {
     const D3 s{v[0], v[1], v[2]};
     const float X = float(s[0]), Y = float(s[1]), Z = float(s[2]);
-    cases.push_back({"Scale", [=](int m) { ScaleMatrix(m, X, Y, Z); },
-                     FromPointMap([=](const D3& q) {
-                       return D3{q[0] * s[0], q[1] * s[1], q[2] * s[2]};
-                     })});
-    cases.push_back({"Translate", [=](int m) { TranslateMatrix(m, X, Y, Z); },
-                     FromPointMap([=](const D3& q) {
-                       return D3{q[0] + s[0], q[1] + s[1], q[2] + s[2]};
-                     })});
+    cases.push_back(
+        {"Scale", [=](int m) { ScaleMatrix(m, X, Y, Z); }, FromPointMap([=](const D3& q) {
+           return D3{q[0] * s[0], q[1] * s[1], q[2] * s[2]};
+         })});
+    cases.push_back(
+        {"Translate", [=](int m) { TranslateMatrix(m, X, Y, Z); }, FromPointMap([=](const D3& q) {
+           return D3{q[0] + s[0], q[1] + s[1], q[2] + s[2]};
+         })});
   }
   return cases;
 }
@@ -221,11 +222,12 @@ TEST_F(Builders, EveryBuilderMatchesTheTextbookTransform) {
   for (const BuilderCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     c.build(1);
-    const Float4x4 m = GetMatrix(1);
+    const std::array<float, 16> m = GetMatrix(1);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
         const double e = c.expected[i][j];
-        EXPECT_NEAR(m.m[i][j], e, 2e-6 * std::max(1.0, std::fabs(e))) << "row " << i << " col " << j;
+        EXPECT_NEAR(m[i * 4 + j], e, 2e-6 * std::max(1.0, std::fabs(e)))
+            << "row " << i << " col " << j;
       }
   }
   EXPECT_EQ(error_, 0);
@@ -260,9 +262,9 @@ TEST_F(Builders, AnInverseTimesItsSourceIsTheIdentity) {
     MultiplyMatrix(3, 2, 1);
     MultiplyMatrix(4, 1, 2);
     for (int product : {3, 4}) {
-      const Float4x4 p = GetMatrix(product);
+      const std::array<float, 16> p = GetMatrix(product);
       for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(p.m[i][j], i == j ? 1.0 : 0.0, 1e-5);
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(p[i * 4 + j], i == j ? 1.0 : 0.0, 1e-5);
     }
   }
 }
@@ -336,10 +338,9 @@ TEST_F(Builders, SplinesFollowTheirCubics) {
   SetVector3(4, d[0], d[1], d[2]);
   for (float s : {0.0f, 0.3f, 0.5f, 1.0f, 1.5f}) {
     HermiteVector3(5, 1, 2, 3, 4, s);
-    const Float3 h = GetVector3(5);
+    const std::array<float, 3> hv = GetVector3(5);
     CatmullRomVector3(5, 1, 2, 3, 4, s);
-    const Float3 r = GetVector3(5);
-    const float hv[] = {h.x, h.y, h.z}, rv[] = {r.x, r.y, r.z};
+    const std::array<float, 3> rv = GetVector3(5);
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(hv[i], Bezier(a[i], a[i] + b[i] / 3.0, c[i] - d[i] / 3.0, c[i], s), 1e-5);
       const double t0 = (c[i] - a[i]) / 2.0, t1 = (d[i] - b[i]) / 2.0;
