@@ -24,6 +24,13 @@
 #include <array>
 #include <cstdint>
 
+// What GetVector2, GetVector3, GetVector4 and GetMatrix give: the components, or a matrix's 16
+// elements row by row.
+using Vector2Values = std::array<float, 2>;
+using Vector3Values = std::array<float, 3>;
+using Vector4Values = std::array<float, 4>;
+using MatrixValues = std::array<float, 16>;
+
 // == Frame loop ==
 // Games loop `while (ContinueLoop()) { ...; Sync(); }`. Sync waits for the frame time, draws the
 // sprites over what was drawn during the frame and presents it.
@@ -644,11 +651,11 @@ void TransformVectorCoordinates4(int result, int source, int matrix);
 // result, source, projection, view, world -> none: into the display's viewport, x and y in pixels, z in its depth range. Errors: 7801 7802.
 void ProjectVector3(int result, int source, int projection, int view, int world);
 // vector -> a copy of its components, all 0 on failure. Errors: 7801.
-std::array<float, 2> GetVector2(int v);
+Vector2Values GetVector2(int v);
 // vector -> a copy of its components, all 0 on failure. Errors: 7801.
-std::array<float, 3> GetVector3(int v);
+Vector3Values GetVector3(int v);
 // vector -> a copy of its components, all 0 on failure. Errors: 7801.
-std::array<float, 4> GetVector4(int v);
+Vector4Values GetVector4(int v);
 // destination, source -> none: destination = source. Errors: 7801 7802.
 void CopyMatrix(int destination, int source);
 // result, a, b -> none: element-wise a + b. Errors: 7801 7802.
@@ -712,4 +719,4 @@ void GetViewMatrix(int m);
 // matrix -> none: the camera's projection matrix; unchanged, as there is no camera library. Errors: 7801 7802.
 void GetProjectionMatrix(int m);
 // matrix -> a copy of its 16 elements, row by row, all 0 on failure. Errors: 7801 7802.
-std::array<float, 16> GetMatrix(int m);
+MatrixValues GetMatrix(int m);

@@ -70,6 +70,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {4102, "force magnitude above 100"},
     {4103, "negative force duration"},
     {4104, "force angle above 360"},
+    {7801, "vector does not exist or cannot be made, or a number holds another kind"},
+    {7802, "matrix does not exist or cannot be made"},
 };
 
 // The meaning of a code, or null for a code the table does not know.

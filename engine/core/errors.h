@@ -41,6 +41,8 @@ constexpr std::int32_t kSpriteAnimatedCreate = 300, kSpriteIdRange = 301, kSprit
 // Images
 constexpr std::int32_t kImageSave = 500, kImageIdRange = 501, kImageMissing = 502,
                        kImageLoad = 506;
+// Vectors and matrices
+constexpr std::int32_t kVectorOrKind = 7801, kMatrixMissing = 7802;
 }  // namespace err
 
 // Highest number of every numbered-object table.

@@ -17,10 +17,10 @@ void Report(std::int32_t code) {
 int Make(std::int32_t number, Kind kind) {
   if (State().table.Make(number, kind)) return 1;
   if (kind == Kind::Matrix) {
-    Report(kMatrixError);
+    Report(err::kMatrixMissing);
     ShowRuntimeError("Failed to create matrix");
   } else {
-    Report(kVectorError);
+    Report(err::kVectorOrKind);
     ShowRuntimeError("Failed to create vector");
   }
   return 0;
@@ -34,10 +34,10 @@ int Delete(std::int32_t number) {
 
 }  // namespace
 
-void ReportWrongKind() { Report(kVectorError); }
+void ReportWrongKind() { Report(err::kVectorOrKind); }
 
 void ReportMissing(const char* command, const Role& role) {
-  if (State().connected) Report(role.kind == Kind::Matrix ? kMatrixError : kVectorError);
+  if (State().connected) Report(role.kind == Kind::Matrix ? err::kMatrixMissing : err::kVectorOrKind);
   ShowRuntimeError((std::string(command) + " - " + role.name + " does not exist").c_str());
 }
 

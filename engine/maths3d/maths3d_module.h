@@ -31,8 +31,6 @@ inline ModuleState& State() {
   return state;
 }
 
-constexpr std::int32_t kVectorError = 7801, kMatrixError = 7802;
-
 // The viewport of the display device, or 640x480 with depths 0 to 1 when there is no device.
 ViewportBox CurrentViewport();
 

@@ -199,9 +199,9 @@ void GetWorldMatrix(int m) { Build("GetWorldMatrix", m, Identity); }
 void GetViewMatrix(int m) { FromCamera("GetViewMatrix", m, CameraView); }
 void GetProjectionMatrix(int m) { FromCamera("GetProjectionMatrix", m, CameraProjection); }
 
-std::array<float, 16> GetMatrix(int m) {
+MatrixValues GetMatrix(int m) {
   float* p[1];
-  std::array<float, 16> r{};
+  MatrixValues r{};
   if (Resolve("GetMatrix", {{m, kMatrix, "vector"}}, p)) std::memcpy(r.data(), p[0], sizeof r);
   return r;
 }

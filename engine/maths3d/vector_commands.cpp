@@ -245,12 +245,12 @@ void ProjectVector3(int result, int source, int projection, int view, int world)
                                LoadMatrix(p[3]), LoadMatrix(p[4])));
 }
 
-std::array<float, 2> GetVector2(int v) {
+Vector2Values GetVector2(int v) {
   return Query<2>("GetVector2", v, [](const Vec<2>& x) { return x; });
 }
-std::array<float, 3> GetVector3(int v) {
+Vector3Values GetVector3(int v) {
   return Query<3>("GetVector3", v, [](const Vec<3>& x) { return x; });
 }
-std::array<float, 4> GetVector4(int v) {
+Vector4Values GetVector4(int v) {
   return Query<4>("GetVector4", v, [](const Vec<4>& x) { return x; });
 }
