@@ -3,34 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/core_state.h"
-#include "engine/core/errors.h"
 #include "engine/display/display.h"
 #include "engine/maths3d/maths3d_commands.h"
-#include "engine/maths3d/maths3d_module.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
 
 namespace {
 
-void FillDisplayAndMaths(EntryTable& t) {
-  DisplayFillSlots(t);
-  Maths3dFillSlots(t);
-}
-
-void NoGame() {}
-
 class Maths3dEngine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    EngineStartup s{&ws_, FillDisplayAndMaths, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
-  }
-  void TearDown() override {
-    Entries().modules[kModuleMaths3d].Destructor();
-    DisplayDestructor();
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
-  }
-  platform::HeadlessWindowSystem ws_;
+  void SetUp() override { ASSERT_TRUE(engine_.started()); }
+  platform::HeadlessPlatform platform_;
+  HeadlessEngine engine_{platform_};
 };
 
 TEST_F(Maths3dEngine, ProjectionLandsInTheDevicesCurrentViewport) {
@@ -60,6 +43,7 @@ TEST_F(Maths3dEngine, ProjectionLandsInTheDevicesCurrentViewport) {
 TEST_F(Maths3dEngine, TheCoreConnectsTheLibrarySoMissingObjectsRecordACode) {
   RotateXMatrix(9, 1);
   EXPECT_EQ(Core().runtimeError, 7802);
+  ASSERT_EQ(engine_.windows().messageBoxes().size(), 1u);
   GetWorldMatrix(9);
   MakeMatrix(9);
   GetWorldMatrix(9);
