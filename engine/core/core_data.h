@@ -67,7 +67,9 @@ struct CoreData {
   std::int32_t polygonsDrawn, drawCalls;  // per-frame counters of the 3D modules
   std::uint8_t escapeKeyEnabled;
   std::int32_t softwareVertexProcessing;
-  std::int32_t paintCount;  // kept by the display module; paint fills the client while nonzero
+  // A paint would fill the client area while this is nonzero; no library here sets it, so the
+  // window procedure only re-presents the last frame.
+  std::int32_t paintCount;
 };
 
 // Longest media file name the modules accept, terminator included.

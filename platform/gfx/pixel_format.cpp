@@ -4,10 +4,12 @@
 
 namespace gfx {
 
+// The one bits-per-format table of the engine: the display, image and text libraries all ask it.
+// A2R10G10B10 (35) answers 0, as the display's mode matching expects.
 int formatBits(Format f) {
   switch (static_cast<std::uint32_t>(f)) {
     case 20: return 24;
-    case 21: case 22: case 31: case 34: case 35: return 32;
+    case 21: case 22: case 31: case 34: return 32;
     case 23: case 24: case 25: case 26: case 29: case 30: case 51: return 16;
     case 27: case 28: case 40: case 41: case 50: case 52: return 8;
     default: return 0;

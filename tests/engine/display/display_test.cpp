@@ -222,7 +222,7 @@ TEST(DisplayModes, FormatBitsTable) {
     std::uint32_t format;
     int bits;
   } cases[] = {{20, 24}, {21, 32}, {22, 32}, {31, 32}, {34, 32}, {23, 16}, {26, 16},
-               {51, 16}, {27, 8},  {41, 8},  {52, 8},  {0, 0},   {75, 0},  {0xFFFFFFFF, 0}};
+               {51, 16}, {27, 8},  {41, 8},  {52, 8},  {0, 0},   {35, 0},  {75, 0},  {0xFFFFFFFF, 0}};
   for (const auto& c : cases) EXPECT_EQ(FormatBits(c.format), c.bits) << c.format;
 }
 
