@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs a program against a private X server: run-xvfb.sh PROGRAM [ARGS...]
 # The server takes the first free display number, so parallel runs do not collide.
-# Exits 77 (ctest: skipped) when Xvfb or the tools the test drives the window with are missing.
+# Exits 77 (ctest: skipped) when Xvfb or the tools the test drives the window with are missing,
+# except under CI (CI=true), where a window test that cannot run is a failure, not a skip.
 set -u
+skip() {
+  if [ "${CI:-}" = true ]; then echo "$1: failing, since CI must run the window tests"; exit 1; fi
+  echo "$1: skipped"; exit 77
+}
 for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 fdfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
@@ -14,5 +19,5 @@ for _ in $(seq 100); do
   [ -s "$fdfile" ] && break
   sleep 0.1
 done
-[ -s "$fdfile" ] || { echo "Xvfb did not start: skipped"; exit 77; }
+[ -s "$fdfile" ] || skip "Xvfb did not start"
 DISPLAY=":$(head -n1 "$fdfile")" SDL_AUDIODRIVER=dummy "$@"
