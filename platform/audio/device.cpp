@@ -562,6 +562,11 @@ bool StreamVoice::Drained() const {
   return state_->endOfStream.load(std::memory_order_acquire) && state_->ring.ReadableFrames() == 0;
 }
 
+void StreamVoice::SetRefill(std::function<void()> refill) {
+  audio::Lock lock(mixer_->mutex);
+  state_->refill = std::move(refill);
+}
+
 bool playableFormat(const codec::WaveFormat& format) { return PlayableFormat(format); }
 
 }  // namespace audio

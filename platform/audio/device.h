@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/audio/gain.h"
@@ -218,6 +219,8 @@ class StreamVoice {
   std::uint64_t Underruns() const;
   // End of stream was marked and every queued frame has been played.
   bool Drained() const;
+  // Synchronous decoding: called on the rendering thread whenever the queue runs short.
+  void SetRefill(std::function<void()> refill);
 
  private:
   friend class Device;

@@ -95,9 +95,10 @@ double Mixer::StepOf(const VoiceState& voice) const {
 void Mixer::Render(void* out, std::size_t frames) {
   auto* dst = static_cast<std::uint8_t*>(out);
   const std::size_t outFrameBytes = output.blockAlign;
-  std::lock_guard lock(mutex);
   while (frames > 0) {
     const std::size_t n = std::min<std::size_t>(frames, blockFrames);
+    RefillShortStreams(n);
+    std::lock_guard lock(mutex);
     float* acc = accumulator_.data();
     std::fill(acc, acc + 2 * n, 0.0f);
     MixBlock(acc, n);
@@ -105,6 +106,21 @@ void Mixer::Render(void* out, std::size_t frames) {
     dst += n * outFrameBytes;
     frames -= n;
   }
+}
+
+void Mixer::RefillShortStreams(std::size_t frames) {
+  std::vector<std::function<void()>> due;
+  {
+    std::lock_guard lock(mutex);
+    for (StreamState* s : streams) {
+      if (!s->refill || !s->playing || s->endOfStream.load(std::memory_order_acquire)) continue;
+      const double step = s->rate * s->sampleRate / output.samplesPerSec;
+      const double needed = s->phase + step * static_cast<double>(frames) + 2.0;
+      if (static_cast<double>(s->ring.ReadableFrames()) < needed) due.push_back(s->refill);
+    }
+  }
+  // The refill writes into the ring, which takes no lock; it may also stop or end the stream.
+  for (const auto& refill : due) refill();
 }
 
 void Mixer::MixBlock(float* acc, std::size_t frames) {

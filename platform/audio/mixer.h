@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -56,6 +57,9 @@ struct StreamState {
   double phase = 0.0;  // position between ring frame 0 and 1
   std::uint64_t framesPlayed = 0;
   std::uint64_t underruns = 0;
+  // Synchronous decoding: called, without the mixer's lock, before a block the queued frames
+  // cannot cover, so the decoder runs on the thread that renders instead of its own.
+  std::function<void()> refill;
 };
 
 class Mixer {
@@ -70,7 +74,8 @@ class Mixer {
   codec::WaveFormat output = codec::WaveFormat::Pcm(2, 22050, 16);
   std::uint32_t blockFrames;
 
-  // Mixes frames output frames into out, in the output format. Takes the mutex.
+  // Mixes frames output frames into out, in the output format. Takes the mutex for each block,
+  // calling the refills of streams that run short in between.
   void Render(void* out, std::size_t frames);
 
   // Frames of a voice's samples one output block spans at its current speed.
@@ -82,6 +87,7 @@ class Mixer {
   void Unregister(StreamState* stream);
 
  private:
+  void RefillShortStreams(std::size_t frames);
   void MixBlock(float* acc, std::size_t frames);
   void MixVoice(VoiceState& voice, float* acc, std::size_t frames);
   void MixStream(StreamState& stream, float* acc, std::size_t frames);

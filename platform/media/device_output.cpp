@@ -23,6 +23,9 @@ class VoiceSink final : public StreamSink {
   void Flush() override { voice_->Flush(); }
   std::uint64_t FramesPlayed() const override { return voice_->FramesPlayed(); }
   bool Drained() const override { return voice_->Drained(); }
+  // The headless runner decodes music on the thread that renders the mix: the mixer asks
+  // for more whenever the queue runs short.
+  void SetRefill(std::function<void()> refill) override { voice_->SetRefill(std::move(refill)); }
 
  private:
   std::unique_ptr<audio::StreamVoice> voice_;

@@ -2,6 +2,7 @@
 // game state and frame digests against committed references, repeatability, and the shot's
 // sound in the mix at the frame it was fired.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/imagefile/image_file.h"
 
 namespace {
 
@@ -94,9 +97,6 @@ TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
   const std::vector<std::int16_t> a = ReadWavSamples(quietWav), b = ReadWavSamples(fireWav);
   ASSERT_GT(a.size(), 22050u);
   ASSERT_EQ(a.size(), b.size());
-  double music = 0;
-  for (std::int16_t s : a) music += std::fabs(s);
-  EXPECT_GT(music / static_cast<double>(a.size()), 100.0) << "the song is not in the mix";
 
   std::size_t first = a.size();
   double energy = 0;
@@ -111,6 +111,104 @@ TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
   EXPECT_GE(firstMs, static_cast<double>(start + (kFireFrame - 1) * 15));
   EXPECT_LE(firstMs, static_cast<double>(start + (kFireFrame + 2) * 15));
   EXPECT_GT(energy / static_cast<double>(a.size() - first), 1e4) << "the difference is not a zap";
+}
+
+// The song itself, not just any sound, is in the mix in every half second while the player is
+// alive: each window of the mix's left channel correlates with the decoded song at one lag
+// (about 1 where the song plays alone, 0.3 under a crash, near 0 at a wrong lag or in silence).
+TEST(HeadlessGame, SongPlaysThroughoutTheMix) {
+  const std::string keys = Temp("idle.txt"), wav = Temp("idle.wav");
+  WriteFile(keys, "0\n");
+  const std::string out = RunGame("--frames 400 --input '" + keys + "' --wav '" + wav + "'");
+  const long start = GameStartMs(out);
+  ASSERT_GE(start, 0);
+  ASSERT_EQ(out.find("health=-"), std::string::npos) << "the player died: " << out;
+
+  SF_INFO info{};
+  SNDFILE* file = sf_open((kAssets + "/song.mp3").c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(info.samplerate, 22050);  // the mix's rate: the song's samples are copied, not resampled
+  std::vector<short> songFrames(static_cast<std::size_t>(info.frames) * info.channels);
+  songFrames.resize(static_cast<std::size_t>(sf_readf_short(file, songFrames.data(), info.frames)) *
+                    info.channels);
+  sf_close(file);
+  std::vector<double> song, mix;
+  for (std::size_t i = 0; i < songFrames.size(); i += info.channels) song.push_back(songFrames[i]);
+  const std::vector<std::int16_t> stereo = ReadWavSamples(wav);
+  for (std::size_t i = 0; i < stereo.size(); i += 2) mix.push_back(stereo[i]);
+
+  constexpr std::size_t kWindow = 11025;  // half a second
+  auto correlation = [&](std::size_t at, std::size_t lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      const double x = mix[at + i], y = song[at + i - lag];
+      xy += x * y;
+      xx += x * x;
+      yy += y * y;
+    }
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+  };
+  // The lag is where the song starts in the mix: within 100 ms of the game's start.
+  const std::size_t startFrame = static_cast<std::size_t>(start) * 22050 / 1000;
+  const std::size_t first = startFrame + kWindow;
+  ASSERT_LT(first + kWindow, mix.size());
+  std::size_t lag = 0;
+  double best = -1;
+  for (std::size_t l = startFrame - 2205; l < startFrame + 2205; ++l) {
+    const double c = correlation(first, l);
+    if (c > best) best = c, lag = l;
+  }
+  EXPECT_GT(best, 0.9) << "the song's start is not in the mix";
+  for (std::size_t at = first; at + kWindow <= mix.size() && at + kWindow - lag <= song.size();
+       at += kWindow)
+    EXPECT_GT(correlation(at, lag), 0.25) << "no song at " << at * 1000 / 22050 << " ms";
+}
+
+// The walls show one even 1 px line on every side and leave the heads-up text beside the top
+// and left walls uncovered.
+TEST(HeadlessGame, WallsAreThinLinesThatLeaveTheHeadsUpTextReadable) {
+  const std::string folder = Temp("walls");
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+  RunGame("--frames 3 --png-every 2 --out '" + folder + "'");
+  imagefile::LoadedImage shot, across, down;
+  ASSERT_EQ(imagefile::loadImage(folder + "/frame-000002.png", {}, shot), imagefile::Status::Ok);
+  ASSERT_EQ(imagefile::loadImage(kAssets + "/topbottom.bmp", {}, across), imagefile::Status::Ok);
+  ASSERT_EQ(imagefile::loadImage(kAssets + "/walls.bmp", {}, down), imagefile::Status::Ok);
+  const imagefile::ArgbImage& f = shot.levels[0];
+  const imagefile::ArgbImage& h = across.levels[0];
+  const imagefile::ArgbImage& v = down.levels[0];
+  ASSERT_EQ(f.width, 640);
+  ASSERT_EQ(f.height, 480);
+  auto rgb = [](std::uint32_t c) { return c & 0xFFFFFFu; };
+  // The game places the walls at y = -3 and 479, x = -3 and 639. Tanks may stand over a wall,
+  // so most, not all, of each edge line is the wall picture's line.
+  int top = 0, bottom = 0, left = 0, right = 0;
+  for (int x = 1; x < 639; ++x) {
+    top += rgb(f.at(x, 0)) == rgb(h.at(x, 3));
+    bottom += rgb(f.at(x, 479)) == rgb(h.at(x, 0));
+  }
+  for (int y = 1; y < 479; ++y) {
+    left += rgb(f.at(0, y)) == rgb(v.at(3, y));
+    right += rgb(f.at(639, y)) == rgb(v.at(0, y));
+  }
+  EXPECT_GT(top, 638 * 8 / 10);
+  EXPECT_GT(bottom, 638 * 8 / 10);
+  EXPECT_GT(left, 478 * 8 / 10);
+  EXPECT_GT(right, 478 * 8 / 10);
+  // "Press Space to Shoot" at (3, 1) and "Health:" at (320, 1): their top rows and the first
+  // letter's left column are on screen.
+  auto inked = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const std::uint32_t c = f.at(x, y);
+        n += ((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) > 160 && (c & 0xFF) > 160;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(3, 1, 160, 4), 10) << "the hint's top rows are covered";
+  EXPECT_GT(inked(320, 1, 380, 4), 5) << "the health label's top rows are covered";
+  EXPECT_GT(inked(3, 1, 4, 14), 3) << "the hint's first letter is cut";
 }
 
 // A recording carries the seed its game ran with; the runner takes it unless --seed is given.

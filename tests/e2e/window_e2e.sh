@@ -31,9 +31,8 @@ import -window "$win" "$work/shot.png" || fail "screenshot"
 
 # Pixel checks on the 640x480 client area: the top wall, the backdrop, the heads-up text.
 pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
-# Walls: the top and left ones show their first rows and columns, the bottom and right ones
-# one row and column at the edge.
-for xy in "100 1" "1 100" "639 100" "100 479"; do
+# Walls: each shows one line at the edge of the client area.
+for xy in "100 0" "0 100" "639 100" "100 479"; do
   wall=$(pixel $xy)
   [ "$wall" != "000080" ] && [ "$wall" != "000000" ] || fail "wall missing at ($xy): $wall"
 done

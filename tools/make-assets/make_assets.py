@@ -150,6 +150,18 @@ def wall(w, h, rng):
                 c = (40, 40, 44)  # plate seam
             p.set(x, y, c)
     noise_texture(p, None, rng, 0.12)
+    # The game places each wall 3 px off the top or left edge, or on the last row or column,
+    # so only the line at depth 3 (top, left) or 0 (bottom, right) is on screen. Everything
+    # else is magenta, the game's colour key, so every side shows the same 1 px line and the heads-up
+    # text beside the top and left walls stays uncovered.
+    for i in range(long_side):
+        for j in range(min(w, h)):
+            x, y = (i, j) if w > h else (j, i)
+            if j == 0:
+                src = (i, 3) if w > h else (3, i)
+                p.set(x, y, p.get(*src))
+            elif j != 3:
+                p.set(x, y, MAGENTA)
     return p
 
 
