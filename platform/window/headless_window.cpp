@@ -317,8 +317,8 @@ void HeadlessWindowSystem::apply(const ScriptEvent& e) {
       if (window_) {
         int ox, oy;
         window_->clientOrigin(ox, oy);
-        cursorScreenX_ = ox + e.x;
-        cursorScreenY_ = oy + e.y;
+        cursorScreenX_ = saturate(std::int64_t{ox} + e.x);
+        cursorScreenY_ = saturate(std::int64_t{oy} + e.y);
       }
       Message m = make(MessageType::MouseMove);
       m.x = e.x;
