@@ -19,6 +19,8 @@
 //   can record, or "none".
 // - A number parameter is int or float, never both for one name and arity: a call with an int
 //   or a double literal must compile for every command.
+// - A command that can record a code starts its definition with TA_COMMAND(its arguments)
+//   (engine/core/error_trace.h), so the trace names it.
 #pragma once
 
 #include <array>

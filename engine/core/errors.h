@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/error_trace.h"
+
 namespace err {
 // Core
 constexpr std::int32_t kArrayIndex = 52, kArrayKindNotStorable = 54, kArrayMissing = 55,
@@ -52,8 +54,15 @@ constexpr std::int32_t kMaxId = 22000000;
 void SetCoreErrorHolder(std::int32_t* holder);
 std::int32_t* CoreErrorHolder();
 
-// Stores the code in the holder, if there is one. Nothing else happens.
+// Stores the code in the holder, if there is one. Nothing else happens (but the trace, when on).
 void ReportError(std::int32_t code);
+
+// How a module writes a code into the holder it was given: every recorded code passes here, so
+// the trace sees them all.
+inline void RecordError(std::int32_t* holder, std::int32_t code) {
+  if (holder) *holder = code;
+  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code);
+}
 
 // Shows a "Runtime Error" message box with the text, then returns normally.
 void ShowRuntimeError(const char* text);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/commands.h"
+#include "engine/core/error_trace.h"
 #include "engine/core/core_clock.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
@@ -272,6 +273,7 @@ void SyncRate(int rate) {
 }
 
 void Sync() {
+  TA_COMMAND();
   RunPipeline();
   PumpMessages();
   RunModuleUpdates();

@@ -16,9 +16,7 @@ DisplayState g_display;
 CoreData* g_core = nullptr;
 std::int32_t* g_errorHolder = nullptr;
 
-void Report(std::int32_t code) {
-  if (g_errorHolder) *g_errorHolder = code;
-}
+void Report(std::int32_t code) { RecordError(g_errorHolder, code); }
 
 // Message first, then the code, as every display failure does.
 bool Fail(const char* message, std::int32_t code = 0) {

@@ -54,6 +54,7 @@ void SetImageColorKey(int red, int green, int blue) {
 }
 
 void DeleteImage(int imageId) {
+  TA_COMMAND(imageId);
   ImageRecord* r = CheckedImage(imageId);
   if (!r) return;
   ImageModule& m = Images();
@@ -63,6 +64,7 @@ void DeleteImage(int imageId) {
 }
 
 int ImageExist(int imageId) {
+  TA_COMMAND(imageId);
   if (!ImageIdInRange(imageId)) {
     ImageError(err::kImageIdRange);
     return 0;
@@ -71,12 +73,14 @@ int ImageExist(int imageId) {
 }
 
 void PasteImage(int imageId, int x, int y, int transparent) {
+  TA_COMMAND(imageId, x, y, transparent);
   if (!CheckedImage(imageId)) return;
   const EntryTable* e = Images().entries;
   if (e && e->sprites.DrawImageNow) e->sprites.DrawImageNow(imageId, x, y, transparent);
 }
 
 void SaveImage(const char* fileName, int imageId, int compression) {
+  TA_COMMAND(fileName, imageId, compression);
   ImageRecord* r = CheckedImage(imageId);
   if (!r) return;
   if (!fileName || !r->texture) return ImageError(err::kImageSave);
@@ -91,6 +95,7 @@ void SaveImage(const char* fileName, int imageId, int compression) {
 }
 
 void SetImageTranslucency(int imageId, int alpha) {
+  TA_COMMAND(imageId, alpha);
   ImageRecord* r = CheckedImage(imageId);
   if (!r) return;
   gfx::SurfaceDesc desc;

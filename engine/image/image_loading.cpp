@@ -200,10 +200,14 @@ bool LoadImageReporting(const char* fileName, std::int32_t imageId, int mode, in
 }
 
 void LoadImage(const char* fileName, int imageId, int mode, int divide) {
+  TA_COMMAND(fileName, imageId, mode, divide);
   LoadImageReporting(fileName, imageId, mode, divide);
 }
 
-void LoadImage(const char* fileName, int imageId) { LoadImage(fileName, imageId, 0, 0); }
+void LoadImage(const char* fileName, int imageId) {
+  TA_COMMAND(fileName, imageId);
+  LoadImage(fileName, imageId, 0, 0);
+}
 
 std::int32_t FindOrLoadImage(const char* fileName, std::int32_t divide) {
   if (!fileName) return 0;

@@ -13,9 +13,7 @@ ImageModule& Images() { return g_images; }
 
 bool ImageIdInRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
 
-void ImageError(std::int32_t code) {
-  if (g_images.errorHolder) *g_images.errorHolder = code;
-}
+void ImageError(std::int32_t code) { RecordError(g_images.errorHolder, code); }
 
 ImageRecord* FindImage(std::int32_t id) {
   for (auto& entry : g_images.table)

@@ -70,6 +70,7 @@ bool Rewind(MusicEntry& entry) { return entry.graph->SetPosition(0.0); }
 }  // namespace
 
 void LoadMusic(const char* fileName, int musicId) {
+  TA_COMMAND(fileName, musicId);
   // Names that do not fit the 260-character buffer are refused, after the number checks.
   char name[kMaxPath] = {};
   const bool fits = fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
@@ -97,6 +98,7 @@ void LoadMusic(const char* fileName, int musicId) {
 }
 
 void LoadCDMusic(int trackNumber, int musicId) {
+  TA_COMMAND(trackNumber, musicId);
   if (!InRange(musicId)) return Report(err::kMusicIdRange);
   if (music::Table().Find(musicId)) return Report(err::kMusicExists);
   if (!InRange(trackNumber)) return Report(err::kCdTrackRange);
@@ -108,11 +110,18 @@ void LoadCDMusic(int trackNumber, int musicId) {
   music::Table().Add(musicId, std::move(entry));
 }
 
-void PlayMusic(int musicId) { Start(musicId, 0); }
+void PlayMusic(int musicId) {
+  TA_COMMAND(musicId);
+  Start(musicId, 0);
+}
 
-void LoopMusic(int musicId) { Start(musicId, 1); }
+void LoopMusic(int musicId) {
+  TA_COMMAND(musicId);
+  Start(musicId, 1);
+}
 
 void StopMusic(int musicId) {
+  TA_COMMAND(musicId);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
   entry->playing = 0;
@@ -130,6 +139,7 @@ void StopMusic(int musicId) {
 }
 
 void PauseMusic(int musicId) {
+  TA_COMMAND(musicId);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
   entry->playing = 0;
@@ -144,6 +154,7 @@ void PauseMusic(int musicId) {
 }
 
 void ResumeMusic(int musicId) {
+  TA_COMMAND(musicId);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
   entry->playing = 1;
@@ -158,12 +169,14 @@ void ResumeMusic(int musicId) {
 }
 
 void DeleteMusic(int musicId) {
+  TA_COMMAND(musicId);
   if (!Existing(musicId)) return;
   // Releasing the graph ends its playback; nothing is sent to the CD device.
   music::Table().Remove(musicId);
 }
 
 void SetMusicVolume(int musicId, int volume) {
+  TA_COMMAND(musicId, volume);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
   entry->volume = volume;
@@ -185,6 +198,7 @@ void SetMusicVolume(int musicId, int volume) {
 }
 
 void SetMusicSpeed(int musicId, int speed) {
+  TA_COMMAND(musicId, speed);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
   if (speed < 0) return Report(err::kMusicSpeed);
@@ -199,6 +213,7 @@ void SetMusicSpeed(int musicId, int speed) {
 }
 
 int MusicExist(int musicId) {
+  TA_COMMAND(musicId);
   if (!InRange(musicId)) {
     Report(err::kMusicIdRange);
     return 0;
@@ -207,26 +222,31 @@ int MusicExist(int musicId) {
 }
 
 int MusicPlaying(int musicId) {
+  TA_COMMAND(musicId);
   const MusicEntry* entry = Existing(musicId);
   return entry ? entry->playing : 0;
 }
 
 int MusicLooping(int musicId) {
+  TA_COMMAND(musicId);
   const MusicEntry* entry = Existing(musicId);
   return entry ? entry->looping : 0;
 }
 
 int MusicPaused(int musicId) {
+  TA_COMMAND(musicId);
   const MusicEntry* entry = Existing(musicId);
   return entry ? entry->paused : 0;
 }
 
 int MusicVolume(int musicId) {
+  TA_COMMAND(musicId);
   const MusicEntry* entry = Existing(musicId);
   return entry ? entry->volume : 0;
 }
 
 int MusicSpeed(int musicId) {
+  TA_COMMAND(musicId);
   const MusicEntry* entry = Existing(musicId);
   return entry ? entry->speed : 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/engine_platform.h"
 #include "platform/backend.h"
+#include "engine/core/errors.h"
 #include "platform/media/cd_audio.h"
 #include "platform/media/clock_output.h"
 
@@ -31,9 +32,7 @@ ModuleState& State() {
 MusicTable& Table() { return State().table; }
 CoreData* Core() { return State().core; }
 
-void Report(std::int32_t code) {
-  if (State().errorSink) *State().errorSink = code;
-}
+void Report(std::int32_t code) { RecordError(State().errorSink, code); }
 
 namespace {
 

@@ -63,6 +63,7 @@ float Stored(int soundId, int axis, const char* message) {
 }  // namespace
 
 void PositionSound(int soundId, float x, float y, float z) {
+  TA_COMMAND(soundId, x, y, z);
   SoundEntry* entry = Existing(soundId);
   if (!entry || !entry->buffer3D) return;
   entry->position = {x / 100.0f, y / 100.0f, z / 100.0f};
@@ -104,9 +105,18 @@ void ScaleListener(float scale) {
   }
 }
 
-float SoundPositionX(int soundId) { return Scaled(soundId, 0); }
-float SoundPositionY(int soundId) { return Scaled(soundId, 1); }
-float SoundPositionZ(int soundId) { return Scaled(soundId, 2); }
+float SoundPositionX(int soundId) {
+  TA_COMMAND(soundId);
+  return Scaled(soundId, 0);
+}
+float SoundPositionY(int soundId) {
+  TA_COMMAND(soundId);
+  return Scaled(soundId, 1);
+}
+float SoundPositionZ(int soundId) {
+  TA_COMMAND(soundId);
+  return Scaled(soundId, 2);
+}
 
 float ListenerPositionX() { return sound::State().listenerPosition.x * 100.0f; }
 float ListenerPositionY() { return sound::State().listenerPosition.y * 100.0f; }

@@ -69,11 +69,18 @@ void LoadNamed(const char* fileName, int soundId, bool is3D) {
 
 }  // namespace
 
-void LoadSound(const char* fileName, int soundId) { LoadNamed(fileName, soundId, false); }
+void LoadSound(const char* fileName, int soundId) {
+  TA_COMMAND(fileName, soundId);
+  LoadNamed(fileName, soundId, false);
+}
 
-void Load3DSound(const char* fileName, int soundId) { LoadNamed(fileName, soundId, true); }
+void Load3DSound(const char* fileName, int soundId) {
+  TA_COMMAND(fileName, soundId);
+  LoadNamed(fileName, soundId, true);
+}
 
 void CloneSound(int newSoundId, int sourceSoundId) {
+  TA_COMMAND(newSoundId, sourceSoundId);
   sound::ModuleState& s = sound::State();
   if (!s.initialised) return;
   if (!InRange(sourceSoundId)) return Report(err::kSoundIdRange);
@@ -102,6 +109,7 @@ void CloneSound(int newSoundId, int sourceSoundId) {
 }
 
 void DeleteSound(int soundId) {
+  TA_COMMAND(soundId);
   sound::ModuleState& s = sound::State();
   if (!s.initialised) return;
   if (!InRange(soundId)) return Report(err::kSoundIdRange);

@@ -52,9 +52,7 @@ std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
   return EnginePlatform().makeCaptureDevice();
 }
 
-void Report(std::int32_t code) {
-  if (State().errorSink) *State().errorSink = code;
-}
+void Report(std::int32_t code) { RecordError(State().errorSink, code); }
 
 void RemoveSound(std::int32_t number) {
   // The entry's buffers and 3D interface go with it.

@@ -40,10 +40,12 @@ std::int32_t VolumeLevel(int percent) {
 }  // namespace
 
 void PlaySound(int soundId) {
+  TA_COMMAND(soundId);
   if (SoundEntry* entry = Existing(soundId)) PlayFrom(*entry, 0);
 }
 
 void PlaySound(int soundId, int startByte) {
+  TA_COMMAND(soundId, startByte);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (startByte > kMaxId) return Report(err::kSoundSecondIdRange);
@@ -51,6 +53,7 @@ void PlaySound(int soundId, int startByte) {
 }
 
 void LoopSound(int soundId, int loopStart, int loopEnd, int firstPosition) {
+  TA_COMMAND(soundId, loopStart, loopEnd, firstPosition);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   entry->loopStart = static_cast<std::uint32_t>(loopStart);
@@ -67,6 +70,7 @@ void LoopSound(int soundId, int loopStart, int loopEnd, int firstPosition) {
 }
 
 void StopSound(int soundId) {
+  TA_COMMAND(soundId);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   entry->playing = 0;
@@ -79,6 +83,7 @@ void StopSound(int soundId) {
 }
 
 void PauseSound(int soundId) {
+  TA_COMMAND(soundId);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   entry->paused = 1;
@@ -86,6 +91,7 @@ void PauseSound(int soundId) {
 }
 
 void ResumeSound(int soundId) {
+  TA_COMMAND(soundId);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   entry->paused = 0;
@@ -93,6 +99,7 @@ void ResumeSound(int soundId) {
 }
 
 void SetSoundPan(int soundId, int pan) {
+  TA_COMMAND(soundId, pan);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (pan < audio::kPanLeft || pan > audio::kPanRight) return Report(err::kSoundPan);
@@ -100,6 +107,7 @@ void SetSoundPan(int soundId, int pan) {
 }
 
 void SetSoundSpeed(int soundId, int frequency) {
+  TA_COMMAND(soundId, frequency);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (frequency < 100 || frequency > 100000) return Report(err::kSoundSpeed);
@@ -107,6 +115,7 @@ void SetSoundSpeed(int soundId, int frequency) {
 }
 
 void SetSoundVolume(int soundId, int percent) {
+  TA_COMMAND(soundId, percent);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (percent < 0 || percent > 100) return Report(err::kSoundVolume);
@@ -115,6 +124,7 @@ void SetSoundVolume(int soundId, int percent) {
 }
 
 int SoundExist(int soundId) {
+  TA_COMMAND(soundId);
   sound::ModuleState& s = sound::State();
   if (!s.initialised) return 0;
   if (!InRange(soundId)) {
@@ -125,26 +135,31 @@ int SoundExist(int soundId) {
 }
 
 int SoundType(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   return entry ? entry->is3D : 0;
 }
 
 int SoundPlaying(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   return entry ? entry->playing : 0;
 }
 
 int SoundLooping(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   return entry ? entry->looping : 0;
 }
 
 int SoundPaused(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   return entry ? entry->paused : 0;
 }
 
 int SoundPan(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   std::int32_t pan = 0;
   if (entry && entry->sound->Buffer().GetPan(pan) != audio::Result::Ok) pan = 0;
@@ -152,6 +167,7 @@ int SoundPan(int soundId) {
 }
 
 int SoundSpeed(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   std::uint32_t hz = 0;
   if (entry && entry->sound->Buffer().GetFrequency(hz) != audio::Result::Ok) hz = 0;
@@ -159,6 +175,7 @@ int SoundSpeed(int soundId) {
 }
 
 int SoundVolume(int soundId) {
+  TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   return entry ? entry->volume : 0;
 }

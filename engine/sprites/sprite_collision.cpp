@@ -63,6 +63,7 @@ bool BadPair(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 int SpriteOverlap(int spriteA, int spriteB) {
+  TA_COMMAND(spriteA, spriteB);
   if (BadPair(spriteA, spriteB)) return 0;
   const int a = FindSpriteIndex(spriteA);
   const int b = spriteB == 0 ? -1 : FindSpriteIndex(spriteB);
@@ -76,6 +77,7 @@ int SpriteOverlap(int spriteA, int spriteB) {
 }
 
 int SpriteCollision(int spriteA, int spriteB) {
+  TA_COMMAND(spriteA, spriteB);
   if (BadPair(spriteA, spriteB)) return 0;
   const int a = FindSpriteIndex(spriteA);
   if (a < 0) {

@@ -91,6 +91,7 @@ void MediaHook(void (*hook)(const char*), const char* name) {
 }  // namespace
 
 void SetSprite(int spriteId, int x, int y, int imageId) {
+  TA_COMMAND(spriteId, x, y, imageId);
   if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
   if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
   SpriteRecord* r = FindSprite(spriteId);
@@ -112,6 +113,7 @@ void SetSprite(int spriteId, int x, int y, int imageId) {
 
 void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int down,
                           int imageId) {
+  TA_COMMAND(spriteId, fileName, across, down, imageId);
   char path[kMaxPath];
   std::strncpy(path, fileName ? fileName : "", kMaxPath - 1);
   path[kMaxPath - 1] = '\0';
@@ -164,6 +166,7 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
 }
 
 void DeleteSprite(int spriteId) {
+  TA_COMMAND(spriteId);
   if (!Checked(spriteId)) return;
   SpriteModule& m = Sprites();
   const int i = FindSpriteIndex(spriteId);
@@ -173,6 +176,7 @@ void DeleteSprite(int spriteId) {
 }
 
 void MoveSprite(int spriteId, float distance) {
+  TA_COMMAND(spriteId, distance);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   const float rad = static_cast<float>(static_cast<double>(r->angle) * kDegToRad);
@@ -189,6 +193,7 @@ void MoveSprite(int spriteId, float distance) {
 }
 
 void RotateSprite(int spriteId, float angle) {
+  TA_COMMAND(spriteId, angle);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->angle = angle;
@@ -196,6 +201,7 @@ void RotateSprite(int spriteId, float angle) {
 }
 
 void OffsetSprite(int spriteId, int x, int y) {
+  TA_COMMAND(spriteId, x, y);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->offsetX = x;
@@ -204,6 +210,7 @@ void OffsetSprite(int spriteId, int x, int y) {
 }
 
 void ScaleSprite(int spriteId, float percent) {
+  TA_COMMAND(spriteId, percent);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!(percent >= 0.0f && percent <= 250000.0f)) return SpriteError(err::kSpriteScale);
@@ -215,6 +222,7 @@ void ScaleSprite(int spriteId, float percent) {
 }
 
 void StretchSprite(int spriteId, float percentX, float percentY) {
+  TA_COMMAND(spriteId, percentX, percentY);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!(percentX >= 0.0f && percentX <= 250000.0f) ||
@@ -227,6 +235,7 @@ void StretchSprite(int spriteId, float percentX, float percentY) {
 }
 
 void SizeSprite(int spriteId, int width, int height) {
+  TA_COMMAND(spriteId, width, height);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (width < 0 || height < 0) return SpriteError(err::kSpriteSize);
@@ -238,6 +247,7 @@ void SizeSprite(int spriteId, int width, int height) {
 }
 
 void SetSpriteFrame(int spriteId, int frame) {
+  TA_COMMAND(spriteId, frame);
   const std::int32_t index = frame > 0 ? frame - 1 : frame;
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
@@ -246,6 +256,7 @@ void SetSpriteFrame(int spriteId, int frame) {
 }
 
 void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
+  TA_COMMAND(spriteId, firstFrame, lastFrame, delayMs);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!InRange(firstFrame) || !InRange(lastFrame))
@@ -273,6 +284,7 @@ void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
 }
 
 void MirrorSprite(int spriteId) {
+  TA_COMMAND(spriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->mirrored = r->mirrored == 1 ? 0 : 1;
@@ -281,6 +293,7 @@ void MirrorSprite(int spriteId) {
 }
 
 void FlipSprite(int spriteId) {
+  TA_COMMAND(spriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->flipped = r->flipped == 1 ? 0 : 1;
@@ -289,10 +302,12 @@ void FlipSprite(int spriteId) {
 }
 
 void HideSprite(int spriteId) {
+  TA_COMMAND(spriteId);
   if (SpriteRecord* r = Checked(spriteId)) r->visible = 0;
 }
 
 void ShowSprite(int spriteId) {
+  TA_COMMAND(spriteId);
   if (SpriteRecord* r = Checked(spriteId)) r->visible = 1;
 }
 
@@ -305,6 +320,7 @@ void ShowAllSprites() {
 }
 
 void SetSpriteAlpha(int spriteId, int alpha) {
+  TA_COMMAND(spriteId, alpha);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (Above(alpha, 255)) return SpriteError(err::kSpriteAlpha);
@@ -313,6 +329,7 @@ void SetSpriteAlpha(int spriteId, int alpha) {
 }
 
 void SetSpriteDiffuse(int spriteId, int red, int green, int blue) {
+  TA_COMMAND(spriteId, red, green, blue);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (Above(red, 255) || Above(green, 255) || Above(blue, 255))
@@ -324,6 +341,7 @@ void SetSpriteDiffuse(int spriteId, int red, int green, int blue) {
 }
 
 void SetSpriteImage(int spriteId, int imageId) {
+  TA_COMMAND(spriteId, imageId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
@@ -335,6 +353,7 @@ void SetSpriteImage(int spriteId, int imageId) {
 }
 
 void SetSpriteTextureCoord(int spriteId, int corner, float u, float v) {
+  TA_COMMAND(spriteId, corner, u, v);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (Above(corner, 3)) return SpriteError(err::kSpriteCorner);
@@ -343,6 +362,7 @@ void SetSpriteTextureCoord(int spriteId, int corner, float u, float v) {
 }
 
 void CloneSprite(int spriteId, int newSpriteId) {
+  TA_COMMAND(spriteId, newSpriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!InRange(newSpriteId)) return SpriteError(err::kSpriteIdRange);
@@ -354,6 +374,7 @@ void CloneSprite(int spriteId, int newSpriteId) {
 }
 
 void SetSpritePriority(int spriteId, int priority) {
+  TA_COMMAND(spriteId, priority);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->priority = priority;
@@ -363,6 +384,7 @@ void SetSpritePriority(int spriteId, int priority) {
 void SetSpriteFilter(int flag) { Sprites().filter = flag; }
 
 void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
+  TA_COMMAND(spriteId, backdropMode, transparent);
   if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
   if (Above(backdropMode, 2)) return SpriteError(err::kSpriteBackSaveMode);
   if (Above(transparent, 1)) return SpriteError(err::kSpriteTransparency);
@@ -377,6 +399,7 @@ void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
 // ---- Queries -------------------------------------------------------------------------------
 
 int SpriteExist(int spriteId) {
+  TA_COMMAND(spriteId);
   if (!InRange(spriteId)) {
     SpriteError(err::kSpriteIdRange);
     return 0;
@@ -385,21 +408,25 @@ int SpriteExist(int spriteId) {
 }
 
 int SpriteX(int spriteId) {
+  TA_COMMAND(spriteId);
   const SpriteRecord* r = Checked(spriteId);
   return r ? TruncToInt(r->x) : -1;
 }
 
 int SpriteY(int spriteId) {
+  TA_COMMAND(spriteId);
   const SpriteRecord* r = Checked(spriteId);
   return r ? TruncToInt(r->y) : -1;
 }
 
 float SpriteAngle(int spriteId) {
+  TA_COMMAND(spriteId);
   const SpriteRecord* r = Checked(spriteId);
   return r ? r->angle : -1.0f;
 }
 
 int SpriteWidth(int spriteId) {
+  TA_COMMAND(spriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return -1;
   r->width = SpriteImageWidth(r->image);
@@ -408,6 +435,7 @@ int SpriteWidth(int spriteId) {
 }
 
 int SpriteHeight(int spriteId) {
+  TA_COMMAND(spriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return -1;
   r->width = SpriteImageWidth(r->image);
@@ -424,44 +452,57 @@ int Field(int spriteId, F get) {
 }  // namespace
 
 int SpriteImage(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.image; });
 }
 int SpriteOffsetX(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.offsetX; });
 }
 int SpriteOffsetY(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.offsetY; });
 }
 int SpriteAlpha(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.alpha; });
 }
 int SpriteRed(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.red; });
 }
 int SpriteGreen(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.green; });
 }
 int SpriteBlue(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.blue; });
 }
 int SpriteScaleX(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return TruncToInt(r.scaleX * 100.0f); });
 }
 int SpriteScaleY(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return TruncToInt(r.scaleY * 100.0f); });
 }
 int SpriteVisible(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId, [](const SpriteRecord& r) { return r.visible ? 1 : 0; });
 }
 int SpriteFrame(int spriteId) {
+  TA_COMMAND(spriteId);
   return Field(spriteId,
                [](const SpriteRecord& r) { return r.kind == 1 ? r.shownFrame + 1 : r.image; });
 }
 int SpriteMirrored(int spriteId) {
+  TA_COMMAND(spriteId);
   const SpriteRecord* r = Checked(spriteId);
   return r && r->mirrored ? 1 : 0;
 }
 int SpriteFlipped(int spriteId) {
+  TA_COMMAND(spriteId);
   const SpriteRecord* r = Checked(spriteId);
   return r && r->flipped ? 1 : 0;
 }

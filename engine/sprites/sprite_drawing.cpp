@@ -174,6 +174,7 @@ void RestoreBackdrop() {
 }
 
 void PasteSprite(int spriteId, int x, int y) {
+  TA_COMMAND(spriteId, x, y);
   if (spriteId < 1 || spriteId > kMaxId) return SpriteError(err::kSpriteIdRange);
   SpriteRecord* r = FindSprite(spriteId);
   if (!r) return SpriteError(err::kSpriteMissing);

@@ -22,7 +22,7 @@ void ResetSpriteModule() {
 
 void SpriteError(std::int32_t code) {
   if (g_sprites.errorHolder) {
-    *g_sprites.errorHolder = code;
+    RecordError(g_sprites.errorHolder, code);
   } else {
     ReportError(code);
   }

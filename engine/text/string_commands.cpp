@@ -105,17 +105,28 @@ void StringCommandsDestructor() {
 
 void StringCommandsPassCoreData(CoreData* coreData) { g_strings.coreData = coreData; }
 
-const char* Str(int value) { return Format(&g_lastStr, "%d", value); }
+const char* Str(int value) {
+  TA_COMMAND(value);
+  return Format(&g_lastStr, "%d", value);
+}
 
 const char* StrFloat(float value) {
+  TA_COMMAND(value);
   return Format(&g_lastStrFloat, "%.12g", static_cast<double>(value));
 }
 
-const char* StrDouble(double value) { return Format(&g_lastStrDouble, "%.16g", value); }
+const char* StrDouble(double value) {
+  TA_COMMAND(value);
+  return Format(&g_lastStrDouble, "%.16g", value);
+}
 
-const char* Hex(int value) { return Format(&g_lastHex, "%X", static_cast<unsigned>(value)); }
+const char* Hex(int value) {
+  TA_COMMAND(value);
+  return Format(&g_lastHex, "%X", static_cast<unsigned>(value));
+}
 
 const char* Bin(int value) {
+  TA_COMMAND(value);
   char* buffer = WorkBuffer(kInitialWorkBuffer);
   const auto bits = static_cast<std::uint32_t>(value);
   buffer[0] = '%';
@@ -125,6 +136,7 @@ const char* Bin(int value) {
 }
 
 const char* Chr(int value) {
+  TA_COMMAND(value);
   char* buffer = WorkBuffer(kInitialWorkBuffer);
   buffer[0] = static_cast<char>(static_cast<unsigned>(value) & 0xFF);
   buffer[1] = '\0';
@@ -155,18 +167,21 @@ int Len(const char* text) {
 }
 
 const char* Left(const char* text, int count) {
+  TA_COMMAND(text, count);
   const std::size_t length = Length(text);
   const std::size_t take = count < 1 ? 0 : std::min(length, static_cast<std::size_t>(count));
   return Cut(&g_lastLeft, text, 0, take);
 }
 
 const char* Right(const char* text, int count) {
+  TA_COMMAND(text, count);
   const std::size_t length = Length(text);
   const std::size_t take = count < 1 ? 0 : std::min(length, static_cast<std::size_t>(count));
   return Cut(&g_lastRight, text, length - take, take);
 }
 
 const char* Mid(const char* text, int position) {
+  TA_COMMAND(text, position);
   const std::size_t length = Length(text);
   if (position < 1 || static_cast<std::size_t>(position) > length)
     return Cut(&g_lastMid, text, 0, 0);
@@ -174,14 +189,17 @@ const char* Mid(const char* text, int position) {
 }
 
 const char* Lower(const char* text) {
+  TA_COMMAND(text);
   return Map(&g_lastLower, text, [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
 }
 
 const char* Upper(const char* text) {
+  TA_COMMAND(text);
   return Map(&g_lastUpper, text, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
 }
 
 const char* Space(int count) {
+  TA_COMMAND(count);
   const std::size_t take = count < 1 ? 0 : static_cast<std::size_t>(std::min(count, kMaxSpaceCount));
   char* buffer = WorkBuffer(take + 1);
   std::memset(buffer, ' ', take);

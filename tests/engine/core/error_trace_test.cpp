@@ -1,0 +1,122 @@
+// The error trace: one line per recorded code, naming the outermost command and its arguments;
+// nothing when off. The query and clear commands read the same holder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/errors.h"
+#include "engine/tread.h"
+
+namespace {
+
+class ErrorTrace : public testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = std::tmpfile();
+    ASSERT_NE(out_, nullptr);
+    errtrace::SetOutput(out_);
+    SetCoreErrorHolder(&holder_);
+  }
+  void TearDown() override {
+    errtrace::SetOutput(nullptr);
+    SetCoreErrorHolder(nullptr);
+    std::fclose(out_);
+  }
+
+  // The lines written since the last call.
+  std::string Written() {
+    std::fflush(out_);
+    const long end = std::ftell(out_);
+    std::string text(static_cast<std::size_t>(end - read_), '\0');
+    std::fseek(out_, read_, SEEK_SET);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), out_);
+    text.resize(got);
+    std::fseek(out_, 0, SEEK_END);
+    read_ = end;
+    return text;
+  }
+
+  std::FILE* out_ = nullptr;
+  long read_ = 0;
+  std::int32_t holder_ = 0;
+};
+
+TEST_F(ErrorTrace, EachRecordedCodeIsOneLineWithTheCommandThatRecordedIt) {
+  struct Case {
+    std::function<void()> call;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {[] { LoadImage("tank.bmp", 1); },
+       "LoadImage(\"tank.bmp\", 1): 506 image file cannot be loaded\n"},
+      // Both codes of one call, under the two-argument form the game called.
+      {[] { LoadImage("tank.bmp", 0); },
+       "LoadImage(\"tank.bmp\", 0): 501 image number or frame out of range\n"
+       "LoadImage(\"tank.bmp\", 0): 506 image file cannot be loaded\n"},
+      {[] { DeleteImage(7); }, "DeleteImage(7): 502 image does not exist\n"},
+      {[] { SpriteX(0); }, "SpriteX(0): 301 sprite number outside 1 to 22000000\n"},
+      {[] { ScaleSprite(4, 20.5); }, "ScaleSprite(4, 20.5): 302 sprite does not exist\n"},
+      {[] { CreateAnimatedSprite(2, "strip.bmp", 0, 1, 3); },
+       "CreateAnimatedSprite(2, \"strip.bmp\", 0, 1, 3): 318 frames across outside 1 to "
+       "22000000\n"},
+      // The codes SetSprite records inside it belong to the command the game called.
+      {[] { CreateAnimatedSprite(5, "none.bmp", 2, 2, 9); },
+       "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 506 image file cannot be loaded\n"
+       "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 501 image number or frame out of "
+       "range\n"
+       "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 300 animated sprite cannot be "
+       "created\n"},
+      {[] { LoadMusic("song.mp3", 0); },
+       "LoadMusic(\"song.mp3\", 0): 3501 music number outside 1 to 22000000\n"},
+      {[] { LoadMusic(nullptr, 3); }, "LoadMusic(null, 3): 3502 music file cannot be loaded\n"},
+      // Outside any command the line says so.
+      {[] { ReportError(116); }, "engine: 116 command not available in this engine\n"},
+      // Calls that record nothing write nothing.
+      {[] { SpriteExist(3); }, ""},
+      {[] { ImageExist(3); }, ""},
+  };
+  for (const Case& c : cases) {
+    c.call();
+    EXPECT_EQ(Written(), c.lines);
+  }
+}
+
+TEST_F(ErrorTrace, OffWritesNothingAndTheCodeIsStillRecorded) {
+  errtrace::SetOutput(nullptr);
+  SpriteX(0);
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(RuntimeError(), 301);
+}
+
+TEST_F(ErrorTrace, QueryGivesTheLastCodeAndClearResetsIt) {
+  EXPECT_EQ(RuntimeError(), 0);
+  SpriteX(0);
+  EXPECT_EQ(RuntimeError(), 301);
+  SpriteX(99);  // a missing sprite's code replaces the range code
+  EXPECT_EQ(RuntimeError(), 302);
+  ClearRuntimeError();
+  EXPECT_EQ(RuntimeError(), 0);
+  SpriteExist(3);  // succeeds: the code stays cleared
+  EXPECT_EQ(RuntimeError(), 0);
+  SetCoreErrorHolder(nullptr);
+  EXPECT_EQ(RuntimeError(), 0);  // no holder yet: nothing recorded, nothing to clear
+  ClearRuntimeError();
+}
+
+// Registered twice with CTest: as is (off by default) and with TREAD_TRACE_ERRORS=1.
+TEST(ErrorTraceStart, FollowsTheEnvironment) {
+  const char* v = std::getenv("TREAD_TRACE_ERRORS");
+  const bool on = v && *v && std::strcmp(v, "0") != 0;
+  EXPECT_EQ(errtrace::g_on, on);
+  testing::internal::CaptureStderr();
+  SpriteX(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            on ? "SpriteX(0): 301 sprite number outside 1 to 22000000\n" : "");
+}
+
+}  // namespace
