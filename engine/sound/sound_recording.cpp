@@ -12,6 +12,7 @@ using sound::InRange;
 using sound::Report;
 
 void RecordSound(int soundId, int durationMs) {
+  TA_COMMAND(soundId, durationMs);
   sound::ModuleState& s = sound::State();
   if (!s.initialised) return;
   if (!InRange(soundId)) return Report(err::kSoundIdRange);
@@ -27,6 +28,7 @@ void RecordSound(int soundId, int durationMs) {
 }
 
 void StopRecordingSound() {
+  TA_COMMAND();
   sound::ModuleState& s = sound::State();
   if (!s.initialised || !s.recordingDevice) return;
   s.recordingDevice->stop();
@@ -42,6 +44,7 @@ void StopRecordingSound() {
 }
 
 void SaveSound(const char* fileName, int soundId) {
+  TA_COMMAND(fileName, soundId);
   SoundEntry* entry = sound::Existing(soundId);
   if (!entry) return;
   if (entry->recorded) {
