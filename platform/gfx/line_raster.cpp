@@ -27,6 +27,19 @@ inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return q;
 }
 
+bool depthPasses(std::uint32_t func, float a, float b) {
+  switch (func) {
+    case compare::Never: return false;
+    case compare::Less: return a < b;
+    case compare::Equal: return a == b;
+    case compare::LessEqual: return a <= b;
+    case compare::Greater: return a > b;
+    case compare::NotEqual: return a != b;
+    case compare::GreaterEqual: return a >= b;
+    default: return true;
+  }
+}
+
 bool finiteXy(const RasterVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
          std::isfinite(v.v);
@@ -145,9 +158,12 @@ void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
   wx.start(ax, dx, n, first);
   wy.start(ay, dy, n, first);
 
+  // One colour written as it is: no texture, no alpha test, no blend (or an opaque source-alpha
+  // blend), and a depth that stays the same along the line.
   const bool solid = (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) &&
-                     (s_.flat || a.colour == b.colour) && fastWrite_ &&
-                     (!over_ || (a.colour >> 24) == 255);
+                     (s_.flat || a.colour == b.colour) && !s_.alphaTest &&
+                     (!s_.blend || (over_ && (a.colour >> 24) == 255)) &&
+                     (!s_.depth || a.z == b.z);
   const int bytes = formatBytes(s_.target->format());
   if (solid && (bytes == 4 || bytes == 2)) {
     std::uint8_t* const base = s_.target->data();
@@ -155,9 +171,17 @@ void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
     // As the span path writes: 32-bit rows take the colour word as it is.
     const std::uint32_t packed = bytes == 4 ? a.colour : packPixel(s_.target->format(), a.colour);
     const auto p16 = static_cast<std::uint16_t>(packed);
+    float* const depth = s_.depth ? s_.depth->depth() : nullptr;
+    const std::size_t depthPitch = s_.depth ? static_cast<std::size_t>(s_.depth->width()) : 0;
+    const float z = a.z;
     for (std::int64_t i = first; i < last; ++i, wx.next(), wy.next()) {
       if (wx.q < clip.left || wx.q >= clip.right || wy.q < clip.top || wy.q >= clip.bottom)
         continue;
+      if (depth) {
+        float& stored = depth[static_cast<std::size_t>(wy.q) * depthPitch + static_cast<std::size_t>(wx.q)];
+        if (s_.depthTest && !depthPasses(s_.zFunc, z, stored)) continue;
+        if (s_.depthWrite) stored = z;
+      }
       std::uint8_t* row = base + static_cast<std::size_t>(wy.q) * pitch;
       if (bytes == 4)
         reinterpret_cast<std::uint32_t*>(row)[wx.q] = packed;

@@ -28,8 +28,9 @@ class LineTest : public DeviceTest, public ::testing::WithParamInterface<LineCas
     DeviceTest::SetUp();
     dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuse);
   }
-  void line(float x0, float y0, float x1, float y1, std::uint32_t c0, std::uint32_t c1) {
-    const VL v[2] = {{x0, y0, 0, 1, c0}, {x1, y1, 0, 1, c1}};
+  void line(float x0, float y0, float x1, float y1, std::uint32_t c0, std::uint32_t c1,
+            float z = 0) {
+    const VL v[2] = {{x0, y0, z, 1, c0}, {x1, y1, z, 1, c1}};
     ASSERT_EQ(dev->drawPrimitiveUp(gfx::PrimitiveType::LineList, 1, v, sizeof(VL)), Result::Ok);
   }
   Pixels lit(std::uint32_t bg) {
@@ -123,6 +124,23 @@ TEST_F(LineTest, GouraudAndFlatColours) {
   }
   EXPECT_EQ(px(p, 0, 3), 0xFF00FF00u);
   EXPECT_EQ(px(p, 2, 3), 0xFF808000u);
+}
+
+// Depth is tested and written along the line.
+TEST_F(LineTest, DepthTestedAndWritten) {
+  make(8, 8, gfx::Format::X8R8G8B8, /*depth=*/true);
+  dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuse);
+  dev->setRenderState(gfx::RenderState::ZEnable, 1);
+  ASSERT_EQ(dev->clear(0, nullptr, gfx::clearflag::Target | gfx::clearflag::ZBuffer, kBg, 0.5f, 0),
+            Result::Ok);
+  line(0, 1, 8, 1, kInk, kInk, 0.7f);         // behind: hidden
+  line(0, 2, 4, 2, 0xFF0000FF, 0xFF0000FF, 0.3f);  // in front: drawn, depth 0.3 written
+  line(0, 2, 8, 2, kInk, kInk, 0.4f);         // behind the first half of row 2 only
+  const auto p = pixels();
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(px(p, x, 1), kBg) << x;
+    EXPECT_EQ(px(p, x, 2), x < 4 ? 0xFF0000FFu : kInk) << x;
+  }
 }
 
 }  // namespace
