@@ -355,7 +355,7 @@ void BroadcastRefreshD3D(int phase) {
   if (phase == 0) ReleaseDisplaySurfaces();
   if (phase == 1) AcquireDisplaySurfaces();
   static constexpr ModuleId kOrder[] = {
-      kModuleText,   kModuleBitmap,      kModuleSprites, kModuleImage,  kModuleInput,
+      kModuleDraw2d, kModuleText, kModuleBitmap, kModuleSprites, kModuleImage, kModuleInput,
       kModuleSystem, kModuleMemblock,    kModuleSound,   kModuleAnimation,
       kModuleMultiplayer, kModuleObjects, kModuleCamera, kModuleMatrix, kModuleLight,
       kModuleWorld,  kModuleParticles,   kModuleMusic};

@@ -1,6 +1,7 @@
 // The libraries built into the program, in the table the core calls them through.
 #include "engine/core/entry_table.h"
 #include "engine/display/display.h"
+#include "engine/draw2d/draw2d_module.h"
 #include "engine/image/image_module.h"
 #include "engine/input/input_module.h"
 #include "engine/maths3d/maths3d_module.h"
@@ -11,6 +12,7 @@
 
 void FillBuiltinModules(EntryTable& table) {
   DisplayFillSlots(table);
+  Draw2dFillSlots(table);
   TextFillSlots(table);
   ImageFillSlots(table);
   SpritesFillSlots(table);

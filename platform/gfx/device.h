@@ -298,6 +298,9 @@ class DisplayModeSource {
 // One adapter, desktop 1024x768 X8R8G8B8 at 60 Hz, modes 640x480 to 1920x1080 at 60 Hz in
 // X8R8G8B8 and R5G6B5.
 std::unique_ptr<DisplayModeSource> makeFixedDisplayModeSource();
+// The same with a desktop of the given format (R5G6B5: a 16-bit desktop, so windowed back
+// buffers are 16-bit too).
+std::unique_ptr<DisplayModeSource> makeFixedDisplayModeSourceFor(Format desktop);
 // The displays SDL reports (initialises SDL's video subsystem when needed). Each 32-bit mode is
 // also offered as R5G6B5, which the device converts at present. Falls back to the fixed list
 // when SDL has no display.

@@ -14,15 +14,19 @@ constexpr struct {
 
 class FixedModes final : public DisplayModeSource {
  public:
+  explicit FixedModes(Format desktop) : desktop_(desktop) {}
   int adapterCount() override { return 1; }
   std::string adapterName(int) override { return "Software Renderer"; }
-  DisplayMode desktopMode(int) override { return {1024, 768, 60, Format::X8R8G8B8}; }
+  DisplayMode desktopMode(int) override { return {1024, 768, 60, desktop_}; }
   std::vector<DisplayMode> modes(int) override {
     std::vector<DisplayMode> out;
     for (Format f : {Format::X8R8G8B8, Format::R5G6B5})
       for (const auto& s : kSizes) out.push_back({s.w, s.h, 60, f});
     return out;
   }
+
+ private:
+  Format desktop_;
 };
 
 Format fromSdl(Uint32 sdlFormat) {
@@ -85,8 +89,12 @@ class SdlModes final : public DisplayModeSource {
 
 }  // namespace
 
+std::unique_ptr<DisplayModeSource> makeFixedDisplayModeSourceFor(Format desktop) {
+  return std::make_unique<FixedModes>(desktop);
+}
+
 std::unique_ptr<DisplayModeSource> makeFixedDisplayModeSource() {
-  return std::make_unique<FixedModes>();
+  return makeFixedDisplayModeSourceFor(Format::X8R8G8B8);
 }
 
 std::unique_ptr<DisplayModeSource> makeSdlDisplayModeSource() {

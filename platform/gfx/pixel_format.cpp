@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gfx {
 
 // The one bits-per-format table of the engine: the display, image and text libraries all ask it.
@@ -127,6 +131,33 @@ void rowToArgb(Format f, const std::uint8_t* src, std::uint32_t* dst, int n) {
   }
   if (formatBytes(f) != 2) {
     for (int i = 0; i < n; ++i) dst[i] = 0;
+    return;
+  }
+  if (f == Format::R5G6B5) {  // the 16-bit back buffer, converted at every present
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+    const __m128i alpha = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+      const __m128i r = _mm_srli_epi16(v, 11);
+      const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), m6);
+      const __m128i b = _mm_and_si128(v, m5);
+      const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+      const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+      const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+      const __m128i gb = _mm_or_si128(b8, _mm_slli_epi16(g8, 8));
+      const __m128i ar = _mm_or_si128(r8, alpha);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi16(gb, ar));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi16(gb, ar));
+    }
+#endif
+    for (; i < n; ++i) {
+      std::uint16_t p;
+      std::memcpy(&p, src + 2 * i, 2);
+      const std::uint32_t v = p;
+      dst[i] = 0xFF000000u | expand5(v >> 11) << 16 | expand6((v >> 5) & 63) << 8 | expand5(v & 31);
+    }
     return;
   }
   for (int i = 0; i < n; ++i) {
