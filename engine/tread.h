@@ -722,3 +722,49 @@ void GetViewMatrix(int m);
 void GetProjectionMatrix(int m);
 // matrix -> a copy of its 16 elements, row by row, all 0 on failure. Errors: 7801 7802.
 MatrixValues GetMatrix(int m);
+
+// == 2D drawing ==
+// Draws into the picture of the frame being made, in the ink colour unless a colour is given.
+// Colours are 32-bit ARGB words (MakeColour builds opaque ones). Pixels outside the screen are
+// skipped; nothing here records an error.
+
+// colour -> none: clears the whole screen to the colour and puts the text cursor at 0, 0. Errors: none.
+void ClearScreen(std::uint32_t colour);
+// ink, paper (colours) -> none: sets the drawing and text colour and the text background. Errors: none.
+void SetInk(std::uint32_t foreground, std::uint32_t background);
+// x, y -> none: one pixel in the ink colour. Errors: none.
+void DrawDot(int x, int y);
+// x, y, colour -> none: one pixel in the colour. Errors: none.
+void DrawColouredDot(int x, int y, std::uint32_t colour);
+// x, y -> the pixel's colour (16-bit screens widened to 8 bits a channel); 0 off the screen. Errors: none.
+std::uint32_t ReadPoint(int x, int y);
+// x1, y1, x2, y2 -> none: a line in the ink colour, without its last pixel. Errors: none.
+void DrawLine(int x1, int y1, int x2, int y2);
+// left, top, right, bottom -> none: fills columns left to right - 1, rows top to bottom - 1 with the ink colour. Errors: none.
+void DrawBox(int left, int top, int right, int bottom);
+// left, top, right, bottom, colours at bottom left, top left, bottom right, top right -> none: a box shaded between its corners, blended by their alpha. Errors: none.
+void DrawGradientBox(int left, int top, int right, int bottom, std::uint32_t colour1, std::uint32_t colour2, std::uint32_t colour3, std::uint32_t colour4);
+// x, y, radius -> none: a circle outline in the ink colour; closes pixel access. Errors: none.
+void DrawCircle(int x, int y, int radius);
+// x, y, x radius, y radius -> none: an ellipse outline in the ink colour; closes pixel access. Errors: none.
+void DrawEllipse(int x, int y, int xRadius, int yRadius);
+// source left, source top, width, height, destination x, destination y -> none: copies that part of the screen; the two may overlap. Errors: none.
+void CopyArea(int sourceLeft, int sourceTop, int width, int height, int destinationX, int destinationY);
+// red, green, blue -> 0xFF000000 + (red AND 255) * 65536 + (green AND 255) * 256 + (blue AND 255). Errors: none.
+std::uint32_t MakeColour(int red, int green, int blue);
+// colour -> its red part, bits 16 to 23. Errors: none.
+int ColourRed(std::uint32_t colour);
+// colour -> its green part, bits 8 to 15. Errors: none.
+int ColourGreen(std::uint32_t colour);
+// colour -> its blue part, bits 0 to 7. Errors: none.
+int ColourBlue(std::uint32_t colour);
+// none -> none: opens direct access to the screen's pixels (PixelsPointer and the rest). Errors: none.
+void LockPixels();
+// none -> none: closes direct access to the pixels. Errors: none.
+void UnlockPixels();
+// none -> the first byte of the pixels while access is open, else null. Errors: none.
+std::uint8_t* PixelsPointer();
+// none -> bytes per row of the pixels while access is open, else 0. Errors: none.
+int PixelsPitch();
+// none -> bytes per pixel of the screen (4 or 2). Errors: none.
+int PixelBytes();

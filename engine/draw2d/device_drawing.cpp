@@ -48,6 +48,9 @@ void DrawLine(int x1, int y1, int x2, int y2) {
   d.setRenderState(gfx::RenderState::FogEnable, 0);
   d.setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
   d.setRenderState(gfx::RenderState::AlphaTestEnable, 0);
+  // A line at depth 0 passes any depth test, and the depth it would write is cleared before
+  // the next frame's 3D drawing: depth off draws the same picture without a second buffer.
+  d.setRenderState(gfx::RenderState::ZEnable, 0);
   d.setVertexFormat(gfx::VertexFormat::XyzRhwDiffuse);
   d.setStreamSource(s.lineBuffer, 0, sizeof(gfx::VertexXyzRhwDiffuse));
   d.drawPrimitive(gfx::PrimitiveType::LineList, 0, 1);

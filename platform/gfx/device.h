@@ -88,6 +88,11 @@ class Surface final : public RefCounted {
     depthPending_ = true;
     pendingZ_ = z;
   }
+  // True (with the value) while the whole surface holds one pending depth.
+  bool pendingDepth(float& z) const {
+    z = pendingZ_;
+    return depthPending_;
+  }
   // The pixels as 32-bit ARGB rows of width() entries (the data itself for A8R8G8B8; a copy,
   // refreshed after writes, for other formats). Null for depth surfaces.
   const std::uint32_t* argb();
