@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/core_state.h"
 #include "engine/draw2d/draw2d_commands.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
 
 namespace {
 
@@ -49,10 +48,9 @@ void NoGame() {}
 // The engine once, headless, with every built-in library, after its start-up frames (so the
 // device is in the state a game's frame finds it in), with its scene open.
 struct Engine {
-  platform::HeadlessWindowSystem ws;
+  platform::HeadlessPlatform platform;
+  HeadlessEngine engine{platform, FillBuiltinModules, NoGame};
   Engine() {
-    EngineStartup s{&ws, FillBuiltinModules, NoGame};
-    RunEngine(s);
     SetInk(0xFFFFD040, 0);
     ClearScreen(0xFF000000);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,7 +19,8 @@
 #include "engine/draw2d/draw2d_module.h"
 #include "engine/draw2d/draw2d_state.h"
 #include "platform/gfx/pixel_format.h"
-#include "platform/window/headless_window.h"
+#include "engine/program/headless_engine.h"
+#include "platform/gfx/device.h"
 
 namespace {
 
@@ -37,9 +39,13 @@ void FillDisplayAndDraw2d(EntryTable& t) {
 
 void NoGame() {}
 
-std::unique_ptr<gfx::DisplayModeSource> Desktop16() {
-  return gfx::makeFixedDisplayModeSourceFor(gfx::Format::R5G6B5);
-}
+// A headless machine whose desktop is 16-bit, so the windowed back buffer is R5G6B5.
+class Desktop16 final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
+    return gfx::makeFixedDisplayModeSourceFor(gfx::Format::R5G6B5);
+  }
+};
 
 // ---- independent references ---------------------------------------------------------------
 
@@ -114,20 +120,20 @@ Points RefLine(int x1, int y1, int x2, int y2) {
 class Draw2d : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (GetParam() == 16) SetDisplayModeSourceFactory(Desktop16);
-    EngineStartup s{&ws_, FillDisplayAndDraw2d, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
+    if (GetParam() == 16)
+      platform_ = std::make_unique<Desktop16>();
+    else
+      platform_ = std::make_unique<platform::HeadlessPlatform>();
+    engine_ = std::make_unique<HeadlessEngine>(*platform_, FillDisplayAndDraw2d, NoGame);
+    ASSERT_TRUE(engine_->started());
     ASSERT_NE(TheCoreData().renderSurface, nullptr);
     ASSERT_EQ(gfx::formatBits(TheCoreData().renderSurface->format()), GetParam());
     SetInk(kInk, 0);
     ClearScreen(kPaper);
   }
   void TearDown() override {
-    Draw2dDestructor();
-    DisplayDestructor();
-    SetDisplayModeSourceFactory(nullptr);
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
+    engine_.reset();
+    platform_.reset();
   }
 
   bool sixteen() const { return GetParam() == 16; }
@@ -182,7 +188,8 @@ class Draw2d : public ::testing::TestWithParam<int> {
     return out;
   }
 
-  platform::HeadlessWindowSystem ws_;
+  std::unique_ptr<platform::HeadlessPlatform> platform_;
+  std::unique_ptr<HeadlessEngine> engine_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Depths, Draw2d, ::testing::Values(32, 16),
