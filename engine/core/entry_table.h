@@ -66,6 +66,14 @@ struct DisplaySlots {
   void (*Present)();
   void (*ClearDisplay)(std::int32_t red, std::int32_t green, std::int32_t blue);
   gfx::Device* (*GetDisplayDevice)();
+  // The screen's pixels for the memory blocks: GetScreenData in the shape of the pixel-data
+  // link below (the number is ignored), SetScreenData writes rows at the screen's top left.
+  void (*GetScreenData)(std::int32_t unused, std::uint32_t* width, std::uint32_t* height,
+                        std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
+                        std::int32_t lock);
+  std::int32_t (*SetScreenData)(std::int32_t unused, std::uint32_t width, std::uint32_t height,
+                                std::uint32_t depth, const std::uint8_t* data,
+                                std::uint32_t size);
 };
 
 // Services of the image module for sprites, text and the other drawing modules.
@@ -81,6 +89,13 @@ struct ImageSlots {
   void (*Delete)(std::int32_t id);
   // Loads at the file's own size (frame strips); 1 on success.
   std::int32_t (*LoadExact)(const char* fileName, std::int32_t id);
+  // A copy of the picture's rows (lock 1) until the release call (lock 0, everything null).
+  void (*GetData)(std::int32_t id, std::uint32_t* width, std::uint32_t* height,
+                  std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
+                  std::int32_t lock);
+  // Makes the image from rows; 1 when made.
+  std::int32_t (*SetData)(std::int32_t id, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
 };
 
 struct SpriteSlots {
@@ -97,6 +112,16 @@ struct TextSlots {
 
 struct SoundSlots {
   audio::Device* (*Device)();  // the sound device the music module streams into
+};
+
+// Services of the memory-block library: blocks made, sized and freed without error reports.
+struct MemblockSlots {
+  // A zero-filled block of that size in place of any block there; null when it cannot be had.
+  std::uint8_t* (*Make)(std::int32_t id, std::int32_t size);
+  std::int32_t (*Size)(std::int32_t id);      // 0 for a bad or empty number
+  std::uint8_t* (*Address)(std::int32_t id);  // null for a bad or empty number
+  void (*SetSize)(std::int32_t id, std::int32_t size);
+  void (*Free)(std::int32_t id);
 };
 
 struct CameraSlots {
@@ -116,6 +141,7 @@ struct EntryTable {
   SpriteSlots sprites;
   TextSlots text;
   SoundSlots sound;
+  MemblockSlots memblock;
   CameraSlots camera;
   void (*worldPreFrame)();
   void (*objectsPreFrame)();

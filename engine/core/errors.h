@@ -42,7 +42,15 @@ constexpr std::int32_t kSpriteAnimatedCreate = 300, kSpriteIdRange = 301, kSprit
                        kSpriteExists = 321, kSpriteImageOrFrameRange = 501;
 // Images
 constexpr std::int32_t kImageSave = 500, kImageIdRange = 501, kImageMissing = 502,
-                       kImageLoad = 506;
+                       kImageLoad = 506, kImageNoData = 507;
+// Bitmaps and meshes, as the memory blocks report them (neither library is built in)
+constexpr std::int32_t kBitmapRange = 1001, kBitmapMissing = 1002, kBitmapData = 1003;
+constexpr std::int32_t kMeshRange = 7001, kMeshNoData = 7003;
+// Memory blocks
+constexpr std::int32_t kArrayElementSize = 53, kArrayNone = 109;
+constexpr std::int32_t kMemblockRange = 5101, kMemblockExists = 5102, kMemblockMissing = 5103,
+                       kMemblockAlloc = 5104, kMemblockPosition = 5105, kMemblockSize = 5106,
+                       kMemblockByteValue = 5107, kMemblockWordValue = 5108;
 // Vectors and matrices
 constexpr std::int32_t kVectorOrKind = 7801, kMatrixMissing = 7802;
 }  // namespace err

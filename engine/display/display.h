@@ -81,6 +81,16 @@ void StartCameraScene(std::int32_t skipClear);
 std::int32_t GetCurrentCamera();
 std::int32_t FinishCameraScene(std::int32_t active);
 
+// The screen's pixels for the memory-block library, in the shape of the image library's
+// GetImageData and SetImageData. Get with lock 1 hands out a copy of the back buffer's rows in
+// its own format, valid until the next call (lock 0 frees it). Set writes rows of depth 16 or
+// 32 at the top left, cut to the screen; 0 when the rows are refused.
+void GetScreenData(std::int32_t unused, std::uint32_t* width, std::uint32_t* height,
+                   std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
+                   std::int32_t lock);
+std::int32_t SetScreenData(std::int32_t unused, std::uint32_t width, std::uint32_t height,
+                           std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
+
 const DisplayState& TheDisplayState();
 
 // Fills the display's and the camera's slots of the entry table.

@@ -163,6 +163,8 @@ void DisplayFillSlots(EntryTable& t) {
     ClearDisplay(r, g, b);
   };
   t.display.GetDisplayDevice = GetDisplayDevice;
+  t.display.GetScreenData = GetScreenData;
+  t.display.SetScreenData = SetScreenData;
 
   ModuleSlots& cam = t.modules[kModuleCamera];
   cam.Constructor = CameraConstructor;

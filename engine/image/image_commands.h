@@ -33,9 +33,10 @@ void MakeImageRenderTarget(std::int32_t imageId, std::int32_t width, std::int32_
 void GetImageData(std::int32_t imageId, std::uint32_t* width, std::uint32_t* height,
                   std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
                   std::int32_t lock);
-// Makes the image from rows of depth 32 or 16 bits; anything that does not fit is refused.
-void SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
+// Makes the image from rows of depth 32 or 16 bits; anything that does not fit is refused
+// (and 0 returned, the image left as it was).
+std::int32_t SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
 
 void SetImageLink(std::int32_t imageId, void* link, std::int32_t linkValue);
 void* GetImageLink(std::int32_t imageId);

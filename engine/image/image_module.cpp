@@ -102,4 +102,6 @@ void ImageFillSlots(EntryTable& table) {
   s.VMax = ImageVMax;
   s.Delete = DeleteSlot;
   s.LoadExact = LoadExactSlot;
+  s.GetData = GetImageData;
+  s.SetData = SetImageData;
 }

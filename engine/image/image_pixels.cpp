@@ -152,11 +152,11 @@ void GetImageData(std::int32_t imageId, std::uint32_t* width, std::uint32_t* hei
        static_cast<std::uint32_t>(m.handedOut.size()));
 }
 
-void SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t depth, const std::uint8_t* data, std::uint32_t size) {
+std::int32_t SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t depth, const std::uint8_t* data, std::uint32_t size) {
   if (!ImageIdInRange(imageId)) {
     ImageError(err::kImageIdRange);
-    return;
+    return 0;
   }
   ImageModule& m = Images();
   gfx::Format format = m.imageFormat;
@@ -167,12 +167,12 @@ void SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t heigh
       width > static_cast<std::uint32_t>(gfx::kMaxTextureSize) ||
       height > static_cast<std::uint32_t>(gfx::kMaxTextureSize) || need > size) {
     ShowRuntimeError("Failed to create new image");
-    return;
+    return 0;
   }
   ImageRecord* r = MakeBlankImage(imageId, static_cast<std::int32_t>(width),
                                   static_cast<std::int32_t>(height), 0, format,
                                   gfx::Pool::Managed);
-  if (!r) return;
+  if (!r) return 0;
   gfx::LockedRect locked;
   if (r->texture->lockRect(0, locked, nullptr) == gfx::Result::Ok) {
     const std::size_t rowBytes = std::size_t{width} * (depth / 8);
@@ -182,4 +182,5 @@ void SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t heigh
     r->texture->unlockRect(0);
   }
   NotifyImageChanged(imageId);
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include "engine/image/image_module.h"
 #include "engine/input/input_module.h"
 #include "engine/maths3d/maths3d_module.h"
+#include "engine/memblock/memblock_module.h"
 #include "engine/music/music_module.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
@@ -20,4 +21,5 @@ void FillBuiltinModules(EntryTable& table) {
   SoundFillSlots(table);
   MusicFillSlots(table);
   Maths3dFillSlots(table);
+  MemblockFillSlots(table);
 }

@@ -500,14 +500,14 @@ TEST_F(Images, MemoryBlockCopiesRoundTrip) {
   EXPECT_EQ(depth, 32u);
   EXPECT_EQ(size, 32u);
   const std::vector<std::uint8_t> copy(data, data + size);
-  SetImageData(9, w, h, depth, copy.data(), size);
+  EXPECT_EQ(SetImageData(9, w, h, depth, copy.data(), size), 1);
   EXPECT_EQ(Level0(9), Level0(8));
   EXPECT_EQ(ImageWidth(9), 4);
   GetImageData(0, &w, &h, &depth, &data, &size, 0);
   EXPECT_EQ(data, nullptr);
   const std::uint64_t boxes = ws_.messageBoxCount();
-  SetImageData(9, 100, 100, 32, copy.data(), size);  // too few bytes
-  SetImageData(9, 4, 2, 24, copy.data(), size);
+  EXPECT_EQ(SetImageData(9, 100, 100, 32, copy.data(), size), 0);  // too few bytes
+  EXPECT_EQ(SetImageData(9, 4, 2, 24, copy.data(), size), 0);
   EXPECT_EQ(ws_.messageBoxCount(), boxes + 2);
   EXPECT_EQ(ImageWidth(9), 4);
 }

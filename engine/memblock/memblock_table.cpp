@@ -1,0 +1,106 @@
+// The block table: making and freeing blocks, the commands on whole blocks, and the services
+// other libraries use.
+#include <climits>
+#include <cstdlib>
+
+#include "engine/core/errors.h"
+#include "engine/memblock/memblock_commands.h"
+#include "engine/memblock/memblock_services.h"
+#include "engine/memblock/memblock_state.h"
+
+namespace memblock {
+
+void* AllocateFromHeap(std::size_t bytes, bool zeroed) {
+  return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+}
+
+State g_state;
+
+void Report(std::int32_t code) {
+  if (g_state.errorHolder) {
+    *g_state.errorHolder = code;
+  } else {
+    ReportError(code);
+  }
+}
+
+void Release(std::int32_t n) {
+  std::free(g_state.blocks[n]);
+  g_state.blocks[n] = nullptr;
+  g_state.sizes[n] = 0;
+  g_state.capacity[n] = 0;
+}
+
+void ReleaseAll() {
+  for (std::int32_t n = 1; n < kTableSize; ++n) Release(n);
+}
+
+std::uint8_t* Replace(std::int32_t n, std::int32_t size, bool zeroed) {
+  Release(n);
+  g_state.sizes[n] = size;
+  auto* p = static_cast<std::uint8_t*>(g_state.allocate(static_cast<std::size_t>(size), zeroed));
+  if (!p) {
+    Report(err::kMemblockAlloc);
+    return nullptr;
+  }
+  g_state.blocks[n] = p;
+  g_state.capacity[n] = size;
+  return p;
+}
+
+}  // namespace memblock
+
+using memblock::g_state;
+
+void MakeMemblock(int memblock, int bytes) {
+  if (!memblock::InRange(memblock)) return memblock::Report(err::kMemblockRange);
+  if (g_state.blocks[memblock]) return memblock::Report(err::kMemblockExists);
+  if (bytes <= 0) return memblock::Report(err::kMemblockSize);
+  memblock::Replace(memblock, bytes, true);
+}
+
+void DeleteMemblock(int memblock) {
+  if (memblock::Existing(memblock)) memblock::Release(memblock);
+}
+
+int MemblockExist(int memblock) {
+  if (!memblock::InRange(memblock)) {
+    memblock::Report(err::kMemblockRange);
+    return 0;
+  }
+  return g_state.blocks[memblock] ? 1 : 0;
+}
+
+std::uint8_t* GetMemblockPtr(int memblock) { return memblock::Existing(memblock); }
+
+int GetMemblockSize(int memblock) {
+  return memblock::Existing(memblock) ? g_state.sizes[memblock] : 0;
+}
+
+std::uint8_t* MakeMemblockService(std::int32_t id, std::int32_t size) {
+  if (!memblock::InRange(id) || size <= 0) return nullptr;
+  memblock::Release(id);
+  g_state.sizes[id] = size;
+  auto* p = static_cast<std::uint8_t*>(g_state.allocate(static_cast<std::size_t>(size), true));
+  g_state.blocks[id] = p;
+  g_state.capacity[id] = p ? size : 0;
+  return p;
+}
+
+std::int32_t MemblockSizeService(std::int32_t id) {
+  return memblock::InRange(id) && g_state.blocks[id] ? g_state.sizes[id] : 0;
+}
+
+std::uint8_t* MemblockAddressService(std::int32_t id) {
+  return memblock::InRange(id) ? g_state.blocks[id] : nullptr;
+}
+
+void SetMemblockSizeService(std::int32_t id, std::int32_t size) {
+  // Only within what was allocated: a larger figure would let the accessors run off the block.
+  if (memblock::InRange(id) && g_state.blocks[id] && size > 0 && size <= g_state.capacity[id])
+    g_state.sizes[id] = size;
+}
+
+void FreeMemblockService(std::int32_t id) {
+  if (memblock::InRange(id)) memblock::Release(id);
+}
