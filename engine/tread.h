@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // What GetVector2, GetVector3, GetVector4 and GetMatrix give: the components, or a matrix's 16
@@ -768,3 +769,59 @@ std::uint8_t* PixelsPointer();
 int PixelsPitch();
 // none -> bytes per pixel of the screen (4 or 2). Errors: none.
 int PixelBytes();
+// == Memory blocks ==
+// Blocks 1 to 257 of raw bytes, zero-filled when made, read and written as bytes, 16-bit words,
+// 32-bit dwords or floats, little-endian at any position. A picture block holds width, height
+// and bits per pixel (12 bytes) and then the pixel rows; a sound block holds the seven
+// wave-format fields, each as 32 bits (28 bytes), and then the samples. Bitmap 0 is the screen;
+// no other bitmaps and no meshes are built in. An array is a pointer to its elements, the size
+// of one element and their count (a std::vector gives data(), sizeof(T) and size()).
+
+// block, bytes (1 or more) -> none: makes a zero-filled block. Errors: 5101 5102 5104 5106.
+void MakeMemblock(int memblock, int bytes);
+// block -> none: frees the block. Errors: 5101 5103.
+void DeleteMemblock(int memblock);
+// block -> 1 if the block exists, else 0. Errors: 5101.
+int MemblockExist(int memblock);
+// block -> the address of its bytes, null when missing. Errors: 5101 5103.
+std::uint8_t* GetMemblockPtr(int memblock);
+// block -> its size in bytes, 0 when missing. Errors: 5101 5103.
+int GetMemblockSize(int memblock);
+// from block, to block (1 to 255), from position, to position, bytes -> none: copies, overlaps as through a buffer. Errors: 5101 5103 5105.
+void CopyMemblock(int from, int to, int fromPosition, int toPosition, int bytes);
+// block, position, value -> none: writes the value's low 8 bits. Errors: 5101 5103 5105.
+void WriteMemblockByte(int memblock, int position, int value);
+// block, position -> the byte there (0 to 255), 0 on error. Errors: 5101 5103 5105.
+int MemblockByte(int memblock, int position);
+// block, position, value -> none: writes the value's low 16 bits. Errors: 5101 5103 5105.
+void WriteMemblockWord(int memblock, int position, int value);
+// block, position -> the 16-bit word there (0 to 65535), 0 on error. Errors: 5101 5103 5105.
+int MemblockWord(int memblock, int position);
+// block, position, value -> none: writes the 32-bit value. Errors: 5101 5103 5105.
+void WriteMemblockDword(int memblock, int position, int value);
+// block, position -> the 32-bit value there, 0 on error. Errors: 5101 5103 5105.
+int MemblockDword(int memblock, int position);
+// block, position, value -> none: writes the 32-bit float. Errors: 5101 5103 5105.
+void WriteMemblockFloat(int memblock, int position, float value);
+// block, position -> the 32-bit float there, 0 on error. Errors: 5101 5103 5105.
+float MemblockFloat(int memblock, int position);
+// block, bitmap (0 the screen) -> none: the block becomes a picture block of the screen. Errors: 5101 1001 1002 5104.
+void MakeMemblockFromBitmap(int memblock, int bitmap);
+// bitmap (0 the screen), block -> none: draws the block's picture (16 or 32 bits) at the top left. Errors: 1001 5101 5103 1002 1003.
+void MakeBitmapFromMemblock(int bitmap, int memblock);
+// block, image -> none: the block becomes a picture block of the image. Errors: 5101 501 502 507 5104.
+void MakeMemblockFromImage(int memblock, int imageId);
+// image, block -> none: makes the image from the block's picture (16 or 32 bits). Errors: 501 5101 5103 506.
+void MakeImageFromMemblock(int imageId, int memblock);
+// block, sound -> none: the block becomes a sound block of the sound. Errors: 5101 3001 3004 5104.
+void MakeMemblockFromSound(int memblock, int soundId);
+// sound, block -> none: makes the sound from the block's format and samples. Errors: 3001 5101 5103 3002.
+void MakeSoundFromMemblock(int soundId, int memblock);
+// block, mesh -> none: no meshes are built in, so it only checks. Errors: 5101 7001 7003.
+void MakeMemblockFromMesh(int memblock, int mesh);
+// mesh, block -> none: no meshes are built in, so it only checks. Errors: 7001 5101 5103 116.
+void MakeMeshFromMemblock(int mesh, int memblock);
+// block, elements, element size, element count -> none: the block becomes a copy of the elements. Errors: 5101 109 53 5104 5106.
+void MakeMemblockFromArray(int memblock, const void* elements, std::size_t elementSize, std::size_t elementCount);
+// elements, element size, element count, block -> none: fills the elements from the block, never past either; nothing when the block is missing. Errors: 5101 109 53.
+void MakeArrayFromMemblock(void* elements, std::size_t elementSize, std::size_t elementCount, int memblock);

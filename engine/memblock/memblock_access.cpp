@@ -2,7 +2,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/memblock/memblock_commands.h"
+#include "engine/tread.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/core/errors.h"
-#include "engine/memblock/memblock_commands.h"
+#include "engine/tread.h"
 #include "engine/memblock/memblock_state.h"
 
 namespace memblock {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/errors.h"
-#include "engine/memblock/memblock_commands.h"
+#include "engine/tread.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
 

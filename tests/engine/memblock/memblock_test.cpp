@@ -15,7 +15,6 @@
 #include "engine/display/display.h"
 #include "engine/image/image_commands.h"
 #include "engine/image/image_module.h"
-#include "engine/memblock/memblock_commands.h"
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
