@@ -112,6 +112,14 @@ struct TextSlots {
 
 struct SoundSlots {
   audio::Device* (*Device)();  // the sound device the music module streams into
+  // For the memory blocks: a sound from samples and a 16-byte wave format (1 when made), and
+  // a copy of a sound's samples with its 18-byte format, freed by the release call.
+  std::int32_t (*MakeFromData)(std::int32_t id, const std::uint8_t* samples, std::int32_t bytes,
+                               const std::uint8_t* format);
+  void (*GetData)(std::int32_t id, std::uint8_t* format, std::uint8_t** data,
+                  std::uint32_t* bytes, std::uint32_t* samplesPerSecond,
+                  std::uint32_t* bitsPerSecond, std::uint32_t* seconds);
+  void (*ReleaseData)(std::uint8_t* handedOut);
 };
 
 // Services of the memory-block library: blocks made, sized and freed without error reports.

@@ -55,6 +55,7 @@ struct State {
   std::int32_t* errorHolder = nullptr;
   EntryTable* entries = nullptr;
   Links links;
+  std::uint8_t* soundCopy = nullptr;  // what the sound library handed out, until released
   // How blocks are allocated (zeroed or not); tests put a failing one in. Freed with free().
   void* (*allocate)(std::size_t bytes, bool zeroed) = AllocateFromHeap;
 };

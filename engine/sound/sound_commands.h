@@ -12,9 +12,9 @@
 // format (a wave-format header: tag, channels, rate, bytes per second, block alignment, bits)
 // describe. Refused with nothing changed for a number outside 1..22000000, a null pointer, a
 // negative or oversized count, or a format no sound buffer can hold; otherwise sound n is gone
-// and, when a buffer could be made, replaced. No error code.
-void MakeSoundFromData(std::int32_t soundId, const std::uint8_t* samples, std::int32_t bytes,
-                       const std::uint8_t* format);
+// and, when a buffer could be made, replaced. No error code; 1 when the sound was made.
+std::int32_t MakeSoundFromData(std::int32_t soundId, const std::uint8_t* samples,
+                               std::int32_t bytes, const std::uint8_t* format);
 // Hands out a new copy of sound n's samples (*data, *bytes: its buffer's size), its 18-byte
 // wave-format header (format[0..17]) and three figures from that header in unsigned 32-bit
 // arithmetic: *samplesPerSecond = bytes per second / (bits per sample / 8), *bitsPerSecond =

@@ -20,34 +20,35 @@ std::uint32_t Quotient(std::uint32_t a, std::uint32_t b) { return b == 0 ? 0 : a
 
 }  // namespace
 
-void MakeSoundFromData(std::int32_t soundId, const std::uint8_t* samples, std::int32_t bytes,
-                       const std::uint8_t* format) {
+std::int32_t MakeSoundFromData(std::int32_t soundId, const std::uint8_t* samples,
+                               std::int32_t bytes, const std::uint8_t* format) {
   // Refused before anything changes: a number DeleteSound could never free, arguments that
   // cannot describe samples, or a format no buffer takes (which would only cost the old sound).
   if (!sound::InRange(soundId) || !format || bytes < 0 || (bytes > 0 && !samples) ||
       static_cast<std::uint32_t>(bytes) > audio::kMaxBufferBytes)
-    return;
+    return 0;
   codec::WaveFormat header;
   if (!codec::WaveFormat::FromBytes(std::span(format, codec::WaveFormat::kFixedBytes), header) ||
       !audio::playableFormat(header))
-    return;
+    return 0;
 
   sound::ModuleState& s = sound::State();
   sound::RemoveSound(soundId);
   const std::optional<std::string> folder = sound::TemporaryFolder();
-  if (!folder) return;
+  if (!folder) return 0;
   const std::string path = *folder + "/tempfile.wav";
   files::removeFile(path);
-  if (!sound::WriteSampleWave(path, format, samples, static_cast<std::uint32_t>(bytes))) return;
+  if (!sound::WriteSampleWave(path, format, samples, static_cast<std::uint32_t>(bytes))) return 0;
   std::unique_ptr<CSound> made;
   const SoundBufferResult result =
       CreateSoundBuffers(s.device.get(), path.c_str(), kFlags2D, 1, made);
   // Gone whether or not the buffer was made: a failed creation leaves nothing behind either.
   files::removeFile(path);
-  if (result != SoundBufferResult::Ok) return;
+  if (result != SoundBufferResult::Ok) return 0;
   auto entry = std::make_unique<SoundEntry>();
   entry->sound = std::move(made);
   s.table.Add(soundId, std::move(entry));
+  return 1;
 }
 
 void GetSoundData(std::int32_t soundId, std::uint8_t* format, std::uint8_t** data,

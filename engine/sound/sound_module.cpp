@@ -5,6 +5,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
+#include "engine/sound/sound_commands.h"
 #include "platform/backend.h"
 
 namespace {
@@ -105,6 +106,9 @@ void SoundFillSlots(EntryTable& table) {
   slots.RefreshD3D = sound::RefreshD3D;
   slots.Update = sound::Update;
   table.sound.Device = sound::Device;
+  table.sound.MakeFromData = MakeSoundFromData;
+  table.sound.GetData = GetSoundData;
+  table.sound.ReleaseData = GetSoundData;
 }
 
 namespace sound {

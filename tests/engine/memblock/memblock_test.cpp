@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
+#include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
 #include "platform/window/headless_window.h"
 
@@ -29,6 +32,7 @@ void FillModules(EntryTable& t) {
   DisplayFillSlots(t);
   ImageFillSlots(t);
   SpritesFillSlots(t);
+  SoundFillSlots(t);
   MemblockFillSlots(t);
 }
 
@@ -39,6 +43,13 @@ void* NoMemory(std::size_t, bool) { return nullptr; }
 class Memblocks : public testing::Test {
  protected:
   void SetUp() override {
+    // Sounds made from samples pass through a temporary folder: this test's own.
+    char pattern[] = "/tmp/ta_memblock_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
+    setenv("TMPDIR", dir_.c_str(), 1);
+    SetSoundDeviceKind(audio::Backend::Headless, 256);
     EngineStartup s{&ws_, FillModules, NoGame};
     ASSERT_EQ(RunEngine(s), 0);
     code_ = &Core().runtimeError;
@@ -47,12 +58,19 @@ class Memblocks : public testing::Test {
   void TearDown() override {
     memblock::g_state.allocate = memblock::AllocateFromHeap;
     memblock::Destructor();
+    sound::Destructor();
     sprites::Destructor();
     ImageDestructor();
     DisplayDestructor();
     SetDisplayModeSourceFactory(nullptr);
     SetCoreErrorHolder(nullptr);
     SetMessageBoxSink(nullptr);
+    if (oldTmpdir_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    }
+    std::filesystem::remove_all(dir_);
   }
 
   // The code the call leaves (0 when it reports nothing).
@@ -92,6 +110,7 @@ class Memblocks : public testing::Test {
 
   platform::HeadlessWindowSystem ws_;
   std::int32_t* code_ = nullptr;
+  std::string dir_, oldTmpdir_;
 };
 
 TEST_F(Memblocks, BlocksAreMadeZeroedAndTheNumbersAreChecked) {
@@ -439,6 +458,68 @@ TEST_F(Memblocks, TheScreenIsBitmapZero) {
   EXPECT_EQ(CodeOf([] { MakeBitmapFromMemblock(0, 3); }), 1003);
   Put(3, Block({1, 1, 8}, Bytes(1, 0)));
   EXPECT_EQ(CodeOf([] { MakeBitmapFromMemblock(0, 3); }), 1003);
+}
+
+// A sound block: the seven format fields, then the samples.
+Bytes SoundBlock(std::uint32_t channels, std::uint32_t rate, std::uint32_t bits, const Bytes& samples) {
+  const std::uint32_t align = channels * bits / 8;
+  Bytes b(28);
+  const std::uint32_t fields[7] = {1, channels, rate, rate * align, align, bits, 0};
+  for (int i = 0; i < 7; ++i) memblock::StoreLe32(&b[static_cast<std::size_t>(i) * 4], fields[i]);
+  b.insert(b.end(), samples.begin(), samples.end());
+  return b;
+}
+
+TEST_F(Memblocks, SoundsMakeBlocksAndBlocksMakeSoundsByteForByte) {
+  Bytes ramp(400);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 5);
+  for (const Bytes& block : {SoundBlock(1, 11025, 16, ramp), SoundBlock(2, 22050, 8, ramp)}) {
+    Put(1, block);
+    MakeSoundFromMemblock(3, 1);
+    ASSERT_EQ(SoundExist(3), 1);
+    MakeMemblockFromSound(2, 3);
+    EXPECT_EQ(Contents(2), block);  // 28 + exactly the sample bytes
+    MakeSoundFromMemblock(4, 2);
+    MakeMemblockFromSound(5, 4);
+    EXPECT_EQ(Contents(5), block);
+    ASSERT_EQ(*code_, 0);
+  }
+}
+
+TEST_F(Memblocks, BadSoundConversionsChangeNothing) {
+  const Bytes good = SoundBlock(1, 11025, 16, Bytes(64, 1));
+  Put(1, good);
+  MakeSoundFromMemblock(3, 1);
+  MakeMemblock(9, 4);
+  Bytes wideTag = good;
+  wideTag[2] = 1;  // format tag 65537
+  const struct {
+    const char* what;
+    Bytes block;  // put into block 2 first; empty: no block 2
+    std::function<void()> call;
+    std::int32_t code;
+  } cases[] = {
+      {"block out of range before sound", {}, [] { MakeMemblockFromSound(258, 0); }, 5101},
+      {"sound 0", {}, [] { MakeMemblockFromSound(9, 0); }, 3001},
+      {"sound 22000000", {}, [] { MakeMemblockFromSound(9, 22000000); }, 3001},
+      {"sound missing", {}, [] { MakeMemblockFromSound(9, 4); }, 3004},
+      {"sound out of range before block", {}, [] { MakeSoundFromMemblock(-1, 0); }, 3001},
+      {"block out of range", {}, [] { MakeSoundFromMemblock(3, 0); }, 5101},
+      {"block missing", {}, [] { MakeSoundFromMemblock(3, 2); }, 5103},
+      {"shorter than a header", Bytes(27, 1), [] { MakeSoundFromMemblock(3, 2); }, 3002},
+      {"0 channels", SoundBlock(0, 11025, 16, Bytes(8, 0)), [] { MakeSoundFromMemblock(3, 2); }, 3002},
+      {"0 Hz", SoundBlock(1, 0, 16, Bytes(8, 0)), [] { MakeSoundFromMemblock(3, 2); }, 3002},
+      {"a 16-bit field above 65535", wideTag, [] { MakeSoundFromMemblock(3, 2); }, 3002},
+  };
+  for (const auto& c : cases) {
+    FreeMemblockService(2);
+    if (!c.block.empty()) Put(2, c.block);
+    EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
+    MakeMemblockFromSound(8, 3);
+    EXPECT_EQ(Contents(8), good) << c.what;
+    EXPECT_EQ(Contents(9), Bytes(4, 0)) << c.what;
+    EXPECT_EQ(SoundExist(4), 0) << c.what;
+  }
 }
 
 TEST_F(Memblocks, MeshesAreNotBuiltIn) {
