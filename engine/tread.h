@@ -769,6 +769,7 @@ std::uint8_t* PixelsPointer();
 int PixelsPitch();
 // none -> bytes per pixel of the screen (4 or 2). Errors: none.
 int PixelBytes();
+
 // == Memory blocks ==
 // Blocks 1 to 257 of raw bytes, zero-filled when made, read and written as bytes, 16-bit words,
 // 32-bit dwords or floats, little-endian at any position. A picture block holds width, height

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
+#include "engine/program/headless_engine.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
-#include "platform/window/headless_window.h"
 
 namespace {
 
@@ -49,22 +50,14 @@ class Memblocks : public testing::Test {
     dir_ = pattern;
     if (const char* old = std::getenv("TMPDIR")) oldTmpdir_ = old;
     setenv("TMPDIR", dir_.c_str(), 1);
-    SetSoundDeviceKind(audio::Backend::Headless, 256);
-    EngineStartup s{&ws_, FillModules, NoGame};
-    ASSERT_EQ(RunEngine(s), 0);
+    engine_ = std::make_unique<HeadlessEngine>(platform_, FillModules, NoGame);
+    ASSERT_TRUE(engine_->started());
     code_ = &Core().runtimeError;
     *code_ = 0;
   }
   void TearDown() override {
     memblock::g_state.allocate = memblock::AllocateFromHeap;
-    memblock::Destructor();
-    sound::Destructor();
-    sprites::Destructor();
-    ImageDestructor();
-    DisplayDestructor();
-    SetDisplayModeSourceFactory(nullptr);
-    SetCoreErrorHolder(nullptr);
-    SetMessageBoxSink(nullptr);
+    engine_.reset();
     if (oldTmpdir_.empty()) {
       unsetenv("TMPDIR");
     } else {
@@ -104,11 +97,13 @@ class Memblocks : public testing::Test {
     GetImageData(0, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     return out;
   }
-  std::uint32_t Presented(int x, int y) const {
-    return ws_.lastFrame()[static_cast<std::size_t>(y * ws_.lastFrameWidth() + x)] & 0xFFFFFFu;
+  std::uint32_t Presented(int x, int y) {
+    const auto& ws = platform_.windows();
+    return ws.lastFrame()[static_cast<std::size_t>(y * ws.lastFrameWidth() + x)] & 0xFFFFFFu;
   }
 
-  platform::HeadlessWindowSystem ws_;
+  platform::HeadlessPlatform platform_;
+  std::unique_ptr<HeadlessEngine> engine_;
   std::int32_t* code_ = nullptr;
   std::string dir_, oldTmpdir_;
 };
