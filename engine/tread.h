@@ -34,6 +34,14 @@ using Vector3Values = std::array<float, 3>;
 using Vector4Values = std::array<float, 4>;
 using MatrixValues = std::array<float, 16>;
 
+// An array as the memory-block conversions take it: where its elements are, the size of one
+// and how many there are (for a std::vector v: {v.data(), sizeof(v[0]), v.size()}).
+struct MemblockArray {
+  void* elements;
+  std::size_t elementSize;
+  std::size_t elementCount;
+};
+
 // == Frame loop ==
 // Games loop `while (ContinueLoop()) { ...; Sync(); }`. Sync waits for the frame time, draws the
 // sprites over what was drawn during the frame and presents it.
@@ -775,8 +783,8 @@ int PixelBytes();
 // 32-bit dwords or floats, little-endian at any position. A picture block holds width, height
 // and bits per pixel (12 bytes) and then the pixel rows; a sound block holds the seven
 // wave-format fields, each as 32 bits (28 bytes), and then the samples. Bitmap 0 is the screen;
-// no other bitmaps and no meshes are built in. An array is a pointer to its elements, the size
-// of one element and their count (a std::vector gives data(), sizeof(T) and size()).
+// no other bitmaps and no meshes are built in. Arrays are described by a MemblockArray (top of
+// this header); a null one, or one without elements, is no array.
 
 // block, bytes (1 or more) -> none: makes a zero-filled block. Errors: 5101 5102 5104 5106.
 void MakeMemblock(int memblock, int bytes);
@@ -822,7 +830,7 @@ void MakeSoundFromMemblock(int soundId, int memblock);
 void MakeMemblockFromMesh(int memblock, int mesh);
 // mesh, block -> none: no meshes are built in, so it only checks. Errors: 7001 5101 5103 116.
 void MakeMeshFromMemblock(int mesh, int memblock);
-// block, elements, element size, element count -> none: the block becomes a copy of the elements. Errors: 5101 109 53 5104 5106.
-void MakeMemblockFromArray(int memblock, const void* elements, std::size_t elementSize, std::size_t elementCount);
-// elements, element size, element count, block -> none: fills the elements from the block, never past either; nothing when the block is missing. Errors: 5101 109 53.
-void MakeArrayFromMemblock(void* elements, std::size_t elementSize, std::size_t elementCount, int memblock);
+// block, array -> none: the block becomes a copy of the array's elements. Errors: 5101 109 53 5104 5106.
+void MakeMemblockFromArray(int memblock, const MemblockArray* array);
+// array, block -> none: fills the elements from the block, never past either; nothing when the block is missing. Errors: 5101 109 53.
+void MakeArrayFromMemblock(const MemblockArray* array, int memblock);

@@ -158,28 +158,27 @@ void MakeMeshFromMemblock(int mesh, int memblock) {
        static_cast<std::uint32_t>(size) - kPictureHeaderBytes);
 }
 
-void MakeMemblockFromArray(int memblock, const void* elements, std::size_t elementSize,
-                           std::size_t elementCount) {
+void MakeMemblockFromArray(int memblock, const MemblockArray* array) {
   if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (!elements) return Report(err::kArrayNone);
+  if (!array || !array->elements) return Report(err::kArrayNone);
+  const std::size_t elementSize = array->elementSize, count = array->elementCount;
   if (elementSize == 0) return Report(err::kArrayElementSize);
-  if (elementCount == 0 || elementCount > static_cast<std::size_t>(INT32_MAX) / elementSize)
+  if (count == 0 || count > static_cast<std::size_t>(INT32_MAX) / elementSize)
     return Report(err::kMemblockSize);
-  const auto bytes = static_cast<std::int32_t>(elementSize * elementCount);
+  const auto bytes = static_cast<std::int32_t>(elementSize * count);
   if (std::uint8_t* p = Replace(memblock, bytes, false))
-    std::memcpy(p, elements, static_cast<std::size_t>(bytes));
+    std::memcpy(p, array->elements, static_cast<std::size_t>(bytes));
 }
 
-void MakeArrayFromMemblock(void* elements, std::size_t elementSize, std::size_t elementCount,
-                           int memblock) {
+void MakeArrayFromMemblock(const MemblockArray* array, int memblock) {
   if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (!elements) return Report(err::kArrayNone);
+  if (!array || !array->elements) return Report(err::kArrayNone);
+  const std::size_t elementSize = array->elementSize, count = array->elementCount;
   if (elementSize == 0) return Report(err::kArrayElementSize);
   const std::uint8_t* p = g_state.blocks[memblock];
   if (!p) return;
   const std::size_t blockBytes = static_cast<std::size_t>(g_state.sizes[memblock]);
   // Never past the block's end, nor past the array's (whose byte count may not fit a size_t).
-  const std::size_t copied =
-      elementCount > blockBytes / elementSize ? blockBytes : elementSize * elementCount;
-  std::memcpy(elements, p, copied);
+  const std::size_t copied = count > blockBytes / elementSize ? blockBytes : elementSize * count;
+  std::memcpy(array->elements, p, copied);
 }

@@ -18,6 +18,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The array conversions with the array described in place.
+void FromArray(int block, const void* elements, std::size_t size, std::size_t count) {
+  const MemblockArray array{const_cast<void*>(elements), size, count};
+  MakeMemblockFromArray(block, &array);
+}
+void ToArray(void* elements, std::size_t size, std::size_t count, int block) {
+  const MemblockArray array{elements, size, count};
+  MakeArrayFromMemblock(&array, block);
+}
+
 // More than this cannot be had, so huge sizes take the out-of-memory path.
 constexpr std::size_t kMemoryLimit = 1 << 20;
 void* LimitedMemory(std::size_t bytes, bool zeroed) {
@@ -172,7 +182,7 @@ TEST_F(RandomOperations, AgreeWithAPlainModel) {
         void* elements = array.empty() ? nullptr : array.data();
         if (into) {
           if (!want && count == 0) want = 5106;
-          MakeMemblockFromArray(n, elements, elementSize, count);
+          FromArray(n, elements, elementSize, count);
           if (!want) {
             model_.exists[n] = true;
             model_.data[n].assign(array.begin(), array.begin() + static_cast<long>(count * elementSize));
@@ -183,7 +193,7 @@ TEST_F(RandomOperations, AgreeWithAPlainModel) {
             const std::size_t copied = std::min(count * elementSize, model_.data[n].size());
             std::copy_n(model_.data[n].begin(), copied, expect.begin());
           }
-          MakeArrayFromMemblock(elements, elementSize, count, n);
+          ToArray(elements, elementSize, count, n);
           EXPECT_EQ(array, expect);
         }
         break;

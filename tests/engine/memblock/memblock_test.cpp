@@ -29,6 +29,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The array conversions with the array described in place.
+void FromArray(int block, const void* elements, std::size_t size, std::size_t count) {
+  const MemblockArray array{const_cast<void*>(elements), size, count};
+  MakeMemblockFromArray(block, &array);
+}
+void ToArray(void* elements, std::size_t size, std::size_t count, int block) {
+  const MemblockArray array{elements, size, count};
+  MakeArrayFromMemblock(&array, block);
+}
+
 void FillModules(EntryTable& t) {
   DisplayFillSlots(t);
   ImageFillSlots(t);
@@ -286,7 +296,7 @@ TEST_F(Memblocks, AFailedAllocationLeavesNoBlockButKeepsTheSize) {
   EXPECT_EQ(memblock::g_state.blocks[1], nullptr);
   EXPECT_EQ(MemblockExist(1), 0);
   EXPECT_EQ(CodeOf([] { MemblockByte(1, 0); }), 5103);
-  EXPECT_EQ(CodeOf([] { MakeMemblockFromArray(3, "abcd", 1, 4); }), 5104);
+  EXPECT_EQ(CodeOf([] { FromArray(3, "abcd", 1, 4); }), 5104);
   EXPECT_EQ(MemblockExist(3), 0);  // the block it replaced is gone
   EXPECT_EQ(MakeMemblockService(2, 10), nullptr);
 
@@ -537,27 +547,27 @@ TEST_F(Memblocks, MeshesAreNotBuiltIn) {
   EXPECT_EQ(MemblockExist(2), 0);
 }
 
-TEST_F(Memblocks, ArraysAreAPointerAnElementSizeAndACount) {
+TEST_F(Memblocks, ArraysAreElementsAnElementSizeAndACount) {
   const std::vector<std::int32_t> numbers = {1, -2, 0x01020304};
   MakeMemblock(1, 2);
-  MakeMemblockFromArray(1, numbers.data(), sizeof(std::int32_t), numbers.size());
+  FromArray(1, numbers.data(), sizeof(std::int32_t), numbers.size());
   EXPECT_EQ(GetMemblockSize(1), 12);
   EXPECT_EQ(MemblockDword(1, 4), -2);
   EXPECT_EQ(MemblockByte(1, 8), 4);
 
   std::vector<std::int32_t> back(3, 0);
-  MakeArrayFromMemblock(back.data(), sizeof(std::int32_t), back.size(), 1);
+  ToArray(back.data(), sizeof(std::int32_t), back.size(), 1);
   EXPECT_EQ(back, numbers);
   // A longer array takes what the block holds; a shorter one no more than it holds itself.
   std::vector<std::int32_t> longer(5, 99);
-  MakeArrayFromMemblock(longer.data(), sizeof(std::int32_t), longer.size(), 1);
+  ToArray(longer.data(), sizeof(std::int32_t), longer.size(), 1);
   EXPECT_EQ(longer, (std::vector<std::int32_t>{1, -2, 0x01020304, 99, 99}));
   std::vector<std::uint8_t> shorter(4, 0);
-  MakeArrayFromMemblock(shorter.data(), 1, 2, 1);
+  ToArray(shorter.data(), 1, 2, 1);
   EXPECT_EQ(shorter, (std::vector<std::uint8_t>{1, 0, 0, 0}));
   // An array whose byte count is past a size_t still gets only the block's bytes.
   std::vector<std::uint8_t> huge(16, 0xAA);
-  MakeArrayFromMemblock(huge.data(), SIZE_MAX / 2, 4, 1);
+  ToArray(huge.data(), SIZE_MAX / 2, 4, 1);
   EXPECT_EQ(Bytes(huge.begin(), huge.begin() + 12), Contents(1));
   EXPECT_EQ(huge[12], 0xAA);
   EXPECT_EQ(*code_, 0);
@@ -568,18 +578,20 @@ TEST_F(Memblocks, ArraysAreAPointerAnElementSizeAndACount) {
     std::function<void()> call;
     std::int32_t code;
   } cases[] = {
-      {"into: block range", [] { MakeMemblockFromArray(258, nullptr, 0, 0); }, 5101},
-      {"into: no array", [] { MakeMemblockFromArray(2, nullptr, 0, 0); }, 109},
-      {"into: element size 0", [&] { MakeMemblockFromArray(2, numbers.data(), 0, 3); }, 53},
-      {"into: no elements", [&] { MakeMemblockFromArray(2, numbers.data(), 4, 0); }, 5106},
+      {"into: block range", [] { FromArray(258, nullptr, 0, 0); }, 5101},
+      {"into: no array", [] { MakeMemblockFromArray(2, nullptr); }, 109},
+      {"into: no elements", [] { FromArray(2, nullptr, 4, 1); }, 109},
+      {"into: element size 0", [&] { FromArray(2, numbers.data(), 0, 3); }, 53},
+      {"into: count 0", [&] { FromArray(2, numbers.data(), 4, 0); }, 5106},
       {"into: more than a block holds",
-       [&] { MakeMemblockFromArray(2, numbers.data(), 1u << 20, 1u << 12); }, 5106},
-      {"into: count x size wraps", [&] { MakeMemblockFromArray(2, numbers.data(), 16, SIZE_MAX / 8); },
+       [&] { FromArray(2, numbers.data(), 1u << 20, 1u << 12); }, 5106},
+      {"into: count x size wraps", [&] { FromArray(2, numbers.data(), 16, SIZE_MAX / 8); },
        5106},
-      {"out: block range", [&] { MakeArrayFromMemblock(untouched, 4, 2, 0); }, 5101},
-      {"out: no array", [] { MakeArrayFromMemblock(nullptr, 4, 2, 1); }, 109},
-      {"out: element size 0", [&] { MakeArrayFromMemblock(untouched, 0, 2, 1); }, 53},
-      {"out: no block", [&] { MakeArrayFromMemblock(untouched, 4, 2, 2); }, 0},
+      {"out: block range", [&] { ToArray(untouched, 4, 2, 0); }, 5101},
+      {"out: no array", [] { MakeArrayFromMemblock(nullptr, 1); }, 109},
+      {"out: no elements", [] { ToArray(nullptr, 4, 2, 1); }, 109},
+      {"out: element size 0", [&] { ToArray(untouched, 0, 2, 1); }, 53},
+      {"out: no block", [&] { ToArray(untouched, 4, 2, 2); }, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
   EXPECT_EQ(MemblockExist(2), 0);
