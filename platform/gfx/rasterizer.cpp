@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/span_kernels.h"
@@ -15,6 +16,8 @@ constexpr int kSub = 256;           // sub-pixel steps per pixel (vertex snappin
 constexpr float kGuard = 16384.0f;  // beyond this, triangles are clipped geometrically
 constexpr int kChunk = 256;         // pixels per kernel call
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr double kLimitPos = 1125899906842624.0;  // 2^50
+constexpr double kLimitStep = 1099511627776.0;    // 2^40
 
 inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   std::int64_t q = a / b;
@@ -145,6 +148,15 @@ constexpr SampleFn kSamplers[3][3] = {
     {sampleRow<L, 1, 0>, sampleRow<L, 1, 1>, sampleRow<L, 1, 2>},
     {sampleRow<L, 2, 0>, sampleRow<L, 2, 1>, sampleRow<L, 2, 2>},
 };
+
+// Texel index under an addressing kind chosen at run time.
+inline std::int64_t wrapAny(int kind, std::int64_t i, int size) {
+  switch (kind) {
+    case kClamp: return wrapIndex<kClamp>(i, size);
+    case kWrapPow2: return wrapIndex<kWrapPow2>(i, size);
+    default: return wrapIndex<kWrap>(i, size);
+  }
+}
 
 int addrKind(std::uint32_t mode, int size) {
   if (mode == address::Clamp) return kClamp;
@@ -399,6 +411,9 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   if (yTop >= yEnd) return;
 
   const SpanPlan sp = plan(ddx, src, k, linear, !constColour);
+  if (n == 4 && ddx.v == 0.0 && ddy.u == 0.0 && axisAligned(X, Y) &&
+      alignedRect(X, yTop, yEnd, at0, ddx, ddy, x0, y0, sp))
+    return;
   int li = -1, ri = -1;
   EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
@@ -428,6 +443,89 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
     lw.next();
     rw.next();
   }
+}
+
+bool Rasterizer::axisAligned(const std::int64_t* X, const std::int64_t* Y) {
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) & 3;
+    if (X[i] != X[j] && Y[i] != Y[j]) return false;
+  }
+  return true;
+}
+
+// A rectangle whose u follows x alone and v follows y alone: every row covers the same columns
+// and samples the same texel columns, so the row set-up is done once here. Each value is worked
+// out with the same arithmetic as the row-by-row path, so the pixels are the same. Returns false
+// (nothing drawn) for the cases left to that path.
+bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const Attr& at0,
+                             const Attr& ddx, const Attr& ddy, double x0, double y0,
+                             const SpanPlan& p) {
+  if (!fastWrite_ || !p.target32 || p.interp || p.linear || s_.referenceOnly) return false;
+  if (p.src != Src::Solid && p.src != Src::TexK) return false;
+  const std::int64_t minX = std::min(std::min(X[0], X[1]), std::min(X[2], X[3]));
+  const std::int64_t maxX = std::max(std::max(X[0], X[1]), std::max(X[2], X[3]));
+  const int xl = static_cast<int>(std::max<std::int64_t>(ceilDiv(minX, kSub), s_.clip.left));
+  const int xr = static_cast<int>(std::min<std::int64_t>(ceilDiv(maxX, kSub), s_.clip.right));
+  if (xl >= xr) return true;
+  const int n = xr - xl;
+  const SpanKernels& kern = spanKernels();
+  Surface* t = s_.target;
+  std::uint8_t* const base = t->data() + static_cast<std::size_t>(xl) * 4;
+  const std::size_t pitch = static_cast<std::size_t>(t->pitch());
+  const std::uint32_t k = p.k;
+  const bool over = p.over;
+  auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + y * pitch); };
+  if (p.src == Src::Solid) {
+    for (int y = yTop; y < yEnd; ++y) {
+      if (over)
+        kern.overSolid(row(y), n, k);
+      else
+        kern.fill(row(y), n, k);
+    }
+    return true;
+  }
+  // Texel columns, the same for every row.
+  thread_local std::vector<std::int32_t> cols;
+  thread_local std::vector<std::uint32_t> texels;
+  if (cols.size() < static_cast<std::size_t>(n)) {
+    cols.resize(static_cast<std::size_t>(n));
+    texels.resize(static_cast<std::size_t>(n));
+  }
+  const double px = static_cast<double>(xl) - x0;
+  const double au = at0.u + ddx.u * px;
+  const std::int64_t U = toFixed((au * texW_) * 65536.0, kLimitPos);
+  for (int i = 0; i < n; ++i)
+    cols[static_cast<std::size_t>(i)] =
+        static_cast<std::int32_t>(wrapAny(p.addrU, (U + p.dU * i) >> 16, texW_));
+  const bool contiguous = p.dU == 65536 && (U >> 16) >= 0 && (U >> 16) + n <= texW_;
+  const std::uint32_t mod = k;
+  for (int y = yTop; y < yEnd; ++y) {
+    const double py = static_cast<double>(y) - y0;
+    const double av = at0.v + ddx.v * px + ddy.v * py;
+    const std::int64_t V = toFixed((av * texH_) * 65536.0, kLimitPos);
+    const std::uint32_t* trow =
+        tex_ + wrapAny(p.addrV, V >> 16, texH_) * static_cast<std::int64_t>(texPitch_);
+    const std::uint32_t* sp;
+    if (contiguous) {
+      sp = trow + cols[0];
+    } else {
+      for (int i = 0; i < n; ++i) texels[static_cast<std::size_t>(i)] = trow[cols[static_cast<std::size_t>(i)]];
+      sp = texels.data();
+    }
+    std::uint32_t* dst = row(y);
+    if (over) {
+      if (mod == kWhite)
+        kern.over(dst, sp, n);
+      else
+        kern.overModulate(dst, sp, n, mod);
+    } else {
+      if (mod == kWhite)
+        kern.copy(dst, sp, n);
+      else
+        kern.modulate(dst, sp, n, mod);
+    }
+  }
+  return true;
 }
 
 // Strip order (a, b, c, d): triangles abc and bcd. A parallelogram with one colour is drawn as
@@ -460,9 +558,6 @@ void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const Raster
 }
 
 // ---- spans ---------------------------------------------------------------------------------
-
-constexpr double kLimitPos = 1125899906842624.0;  // 2^50
-constexpr double kLimitStep = 1099511627776.0;    // 2^40
 
 Rasterizer::SpanPlan Rasterizer::plan(const Attr& dx, Src src, std::uint32_t k, bool linear,
                                       bool gouraud) const {

@@ -32,6 +32,7 @@ struct RasterSetup {
   std::uint32_t zFunc = compare::LessEqual;
   std::uint32_t cull = cull::None;
   bool flat = false;
+  bool referenceOnly = false;  // every primitive row by row (tests compare the shortcuts with it)
 };
 
 class Rasterizer {
@@ -71,6 +72,9 @@ class Rasterizer {
   };
   SpanPlan plan(const Attr& dx, Src src, std::uint32_t k, bool linear, bool gouraud) const;
   void span(int y, int x0, int x1, const Attr& at, const SpanPlan& p);
+  static bool axisAligned(const std::int64_t* X, const std::int64_t* Y);
+  bool alignedRect(const std::int64_t* X, int yTop, int yEnd, const Attr& at0, const Attr& ddx,
+                   const Attr& ddy, double x0, double y0, const SpanPlan& p);
   void writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src, std::uint32_t solid,
                     int n, double z, double dz);
 

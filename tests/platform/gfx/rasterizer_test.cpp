@@ -3,6 +3,7 @@
 
 #include "gfx_fixture.h"
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/rasterizer.h"
 #include "platform/gfx/span_kernels.h"
 
 using namespace gfxtest;
@@ -559,6 +560,91 @@ TEST_F(DeviceTest, QuadStripMatchesItsTwoTriangles) {
     EXPECT_LE(colour * 100, covered) << "angle " << angle;  // at most 1%
   }
   t->release();
+}
+
+}  // namespace
+
+namespace {
+
+// Axis-aligned rectangles take a shortcut that sets up the rows once; drawn with and without it
+// (random places, sizes, scales, mirroring, tints, blending, addressing, clipping) the pixels
+// must be the same.
+TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
+  gfx::Result r;
+  gfx::Surface* target = gfx::Surface::make(71, 53, gfx::Format::X8R8G8B8, gfx::Pool::Default,
+                                            gfx::usage::RenderTarget, gfx::ResourceType::Surface,
+                                            true, r);
+  gfx::Texture* tex = gfx::Texture::make(13, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, r);
+  ASSERT_TRUE(target && tex);
+  gfx::LockedRect lr;
+  ASSERT_EQ(tex->lockRect(0, lr, nullptr), Result::Ok);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 13; ++x) {
+      std::uint32_t c = next();
+      if (x % 4 == 0) c &= 0x00FFFFFFu;  // colour-keyed texels
+      if (x % 4 == 1) c |= 0xFF000000u;
+      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
+    }
+  tex->unlockRect(0);
+
+  auto draw = [&](gfx::RasterSetup s, const gfx::RasterVertex* q) {
+    for (int y = 0; y < 53; ++y)
+      for (int x = 0; x < 71; ++x)
+        reinterpret_cast<std::uint32_t*>(target->data() + y * target->pitch())[x] =
+            0xFF000000u | static_cast<std::uint32_t>(x * 3 + y * 777);
+    gfx::Rasterizer(s).quad(q[0], q[1], q[2], q[3]);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < 53; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(target->data() + y * target->pitch());
+      out.insert(out.end(), row, row + 71);
+    }
+    return out;
+  };
+  int drawn = 0;
+  for (int i = 0; i < 3000; ++i) {
+    gfx::RasterSetup s;
+    s.target = target;
+    s.clip = (i % 5 == 0) ? gfx::Rect{7, 5, 60, 40} : gfx::Rect{0, 0, 71, 53};
+    s.texture = (i % 7 == 0) ? nullptr : tex->level(0);
+    s.colorOp = gfx::op::Modulate;
+    s.alphaOp = (i % 3 == 0) ? gfx::op::SelectArg1 : gfx::op::Modulate;
+    s.alphaArg2 = s.colorArg2 = gfx::arg::Diffuse;
+    s.addressU = (i % 4 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.addressV = (i % 6 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.blend = i % 2 == 0;
+    s.srcBlend = gfx::blend::SrcAlpha;
+    s.destBlend = gfx::blend::InvSrcAlpha;
+    // Whole, half and odd sub-pixel positions; sizes from 1 to past the target.
+    const float frac[] = {-0.5f, 0.0f, 0.25f, -0.375f};
+    const float l = static_cast<float>(static_cast<int>(next() % 90) - 10) + frac[next() % 4];
+    const float t = static_cast<float>(static_cast<int>(next() % 70) - 10) + frac[next() % 4];
+    float u0 = 0, u1 = (next() % 2) ? 1.0f : 2.5f, v0 = 0, v1 = (next() % 2) ? 1.0f : 0.75f;
+    // Half the cases one texel a pixel (the texture's own size), the others scaled.
+    const float w = (i % 2) ? 13 * u1 : static_cast<float>(1 + next() % 40) * ((next() % 3 == 0) ? 1.5f : 1.0f);
+    const float h = (i % 4 < 2) ? 8 * v1 : static_cast<float>(1 + next() % 30);
+    if (next() % 2) std::swap(u0, u1);  // mirrored
+    if (next() % 2) std::swap(v0, v1);  // flipped
+    const std::uint32_t diffuse = (i % 3 == 1) ? 0xFFFFFFFFu : next() | 0x20000000u;
+    const gfx::RasterVertex q[4] = {{l, t, 0.5f, diffuse, u0, v0},
+                                    {l + w, t, 0.5f, diffuse, u1, v0},
+                                    {l, t + h, 0.5f, diffuse, u0, v1},
+                                    {l + w, t + h, 0.5f, diffuse, u1, v1}};
+    const std::vector<std::uint32_t> fast = draw(s, q);
+    s.referenceOnly = true;
+    const std::vector<std::uint32_t> reference = draw(s, q);
+    ASSERT_EQ(fast, reference) << "case " << i << ": " << l << "," << t << " " << w << "x" << h;
+    for (int y = 0; y < 53 && drawn <= i; ++y)
+      for (int x = 0; x < 71; ++x)
+        if (fast[static_cast<std::size_t>(y * 71 + x)] != (0xFF000000u | static_cast<std::uint32_t>(x * 3 + y * 777))) {
+          ++drawn;
+          break;
+        }
+  }
+  EXPECT_GT(drawn, 1500);  // most cases land on the target
+  tex->release();
+  target->release();
 }
 
 }  // namespace
