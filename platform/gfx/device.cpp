@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/rasterizer.h"
+#include "platform/gfx/render_pool.h"
 #include "platform/window/window.h"
 
 namespace gfx {
@@ -14,6 +16,9 @@ namespace gfx {
 namespace {
 
 constexpr int kMaxPrimitives = 1 << 20;
+// Below this many pixels a frame's draws run on the calling thread: waking the others would
+// cost more than it saves.
+constexpr long long kMinBandPixels = 48 * 1024;
 
 int rs(RenderState s) { return static_cast<int>(s); }
 int ss(SamplerState s) { return static_cast<int>(s); }
@@ -106,6 +111,8 @@ Result StateBlock::apply() {
 Device::Device() : state_(std::make_unique<DeviceState>()) {}
 
 Device::~Device() {
+  finishDraws();
+  queue_.reset();
   for (Texture*& t : state_->texture) setRef(t, nullptr);
   if (recording_)
     for (Texture*& t : recording_->texture) setRef(t, nullptr);
@@ -121,6 +128,8 @@ Result Device::init(GraphicsSystem* sys, platform::Window* window, std::uint32_t
   system_->addRef();
   window_ = window;
   behaviour_ = flags;
+  threads_ = (flags & create::Multithreaded) ? renderThreadsWanted(&bandAlways_) : 1;
+  if (threads_ > 1) queue_ = std::make_unique<DrawQueue>(this);
   return buildSwapChain(pp);
 }
 
@@ -256,6 +265,7 @@ void Device::simulateLoss() {
 
 Result Device::reset(PresentParameters& pp) {
   if (recording_) return Result::InvalidCall;
+  finishDraws();
   if (loss_ != Loss::None && window_ && window_->minimised()) return Result::DeviceLost;
   const Result r = buildSwapChain(pp);
   // A renderer reset reported while the device was already lost is covered by this reset.
@@ -276,6 +286,7 @@ Result Device::present(const Rect* source) {
     if (!validRect(*source, r.right, r.bottom)) return Result::InvalidCall;
     r = *source;
   }
+  finishDraws();
   if (!window_) return Result::Ok;
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (formatBytes(backBuffer_->format()) == 4) {
@@ -302,6 +313,7 @@ Result Device::beginScene() {
 
 Result Device::endScene() {
   if (!inScene_) return Result::InvalidCall;
+  finishDraws();
   inScene_ = false;
   return Result::Ok;
 }
@@ -356,6 +368,7 @@ Result Device::setRenderTarget(int index, Surface* target) {
   if (index != 0 || !target || !(target->desc().usage & usage::RenderTarget) ||
       !isRenderTargetFormat(target->format()))
     return Result::InvalidCall;
+  finishDraws();
   bindSurface(target_, target);
   viewport_ = Viewport{0, 0, target->width(), target->height(), 0.0f, 1.0f};
   return Result::Ok;
@@ -569,6 +582,11 @@ Result Device::getRenderTargetData(Surface* renderTarget, Surface* dst) {
 
 // ---- drawing -------------------------------------------------------------------------------
 
+void Device::finishDraws() {
+  if (!queue_ || queue_->empty()) return;
+  queue_->run(bandAlways_ || queue_->pixels() >= kMinBandPixels ? threads_ : 1);
+}
+
 Result Device::setStreamSource(VertexBuffer* buffer, int offsetBytes, int stride) {
   if (offsetBytes < 0 || stride < 0 || (buffer && offsetBytes > buffer->size()))
     return Result::InvalidCall;
@@ -649,10 +667,12 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
   rs_.cull = r[rs(RenderState::CullMode)];
   rs_.flat = r[rs(RenderState::ShadeMode)] == shade::Flat;
 
-  Rasterizer raster(rs_);
-  auto vertex = [&](long long i) {
+  // The vertices decoded once; a recorded draw keeps its own copy.
+  decoded_.resize(static_cast<std::size_t>(n));
+  for (long long i = 0; i < n; ++i) {
     const std::uint8_t* p = data + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
-    RasterVertex v{};
+    RasterVertex& v = decoded_[static_cast<std::size_t>(i)];
+    v = RasterVertex{};
     std::memcpy(&v.x, p, 4);
     std::memcpy(&v.y, p + 4, 4);
     std::memcpy(&v.z, p + 8, 4);
@@ -661,46 +681,15 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
       std::memcpy(&v.u, p + 20, 4);
       std::memcpy(&v.v, p + 24, 4);
     }
-    return v;
-  };
-  switch (type) {
-    case PrimitiveType::PointList:
-      for (int i = 0; i < primitiveCount; ++i) raster.point(vertex(i));
-      break;
-    case PrimitiveType::LineList:
-      for (int i = 0; i < primitiveCount; ++i) raster.line(vertex(2 * i), vertex(2 * i + 1));
-      break;
-    case PrimitiveType::LineStrip:
-      for (int i = 0; i < primitiveCount; ++i) raster.line(vertex(i), vertex(i + 1));
-      break;
-    case PrimitiveType::TriangleList:
-      for (int i = 0; i < primitiveCount; ++i)
-        raster.triangle(vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), false);
-      break;
-    case PrimitiveType::TriangleStrip: {
-      if (primitiveCount == 2) {  // the usual quad
-        raster.quad(vertex(0), vertex(1), vertex(2), vertex(3));
-        break;
-      }
-      RasterVertex a = vertex(0), b = vertex(1);
-      for (int i = 0; i < primitiveCount; ++i) {
-        const RasterVertex c = vertex(i + 2);
-        raster.triangle(a, b, c, (i & 1) != 0);
-        a = b;
-        b = c;
-      }
-      break;
-    }
-    case PrimitiveType::TriangleFan: {
-      const RasterVertex a = vertex(0);
-      RasterVertex b = vertex(1);
-      for (int i = 0; i < primitiveCount; ++i) {
-        const RasterVertex c = vertex(i + 2);
-        raster.triangle(a, b, c, false);
-        b = c;
-      }
-      break;
-    }
+  }
+  if (queue_) {
+    // What the bands read must be ready before they start: the texture's ARGB copy and the
+    // depth values (a pending whole-surface clear is written out here).
+    if (rs_.depth && rs_.depth->depthPending_) rs_.depth->materializeDepth();
+    queue_->add(rs_, type, primitiveCount, decoded_.data(), static_cast<int>(n));
+  } else {
+    Rasterizer raster(rs_);
+    rasterize(raster, type, primitiveCount, decoded_.data());
   }
   target_->contentChanged();
   return Result::Ok;

@@ -37,7 +37,9 @@ class Window;
 namespace gfx {
 
 class Device;
+class DrawQueue;
 class Texture;
+struct RasterVertex;
 struct DeviceState;
 struct StateMask;
 
@@ -63,6 +65,7 @@ class RefCounted {
 // a texture level.
 class Surface final : public RefCounted {
  public:
+  ~Surface() override;
   SurfaceDesc desc() const { return desc_; }
   int width() const { return desc_.width; }
   int height() const { return desc_.height; }
@@ -76,15 +79,25 @@ class Surface final : public RefCounted {
   bool locked() const { return locked_; }
 
   // ---- used by the device and its rasterizer ----
-  std::uint8_t* data() { return data_.get(); }
-  const std::uint8_t* data() const { return data_.get(); }
+  // Each access below first runs the draws a device has recorded on this surface (see
+  // Device::finishDraws); reading one that those draws only sample does not wait.
+  std::uint8_t* data() {
+    if (pendingDevice_) finishDraws();
+    return data_.get();
+  }
+  const std::uint8_t* data() const {
+    if (pendingWrite_) finishDraws();
+    return data_.get();
+  }
   int pitch() const { return pitch_; }
   // Depth values; a whole-surface clear is kept as one pending value until they are read.
   float* depth() {
+    if (pendingDevice_) finishDraws();
     if (depthPending_) materializeDepth();
     return depth_.get();
   }
   void clearWholeDepth(float z) {
+    if (pendingDevice_) finishDraws();
     depthPending_ = true;
     pendingZ_ = z;
   }
@@ -111,6 +124,11 @@ class Surface final : public RefCounted {
   bool depthPending_ = false;
   float pendingZ_ = 1.0f;
   void materializeDepth();
+  void finishDraws() const;
+  friend class Device;
+  friend class DrawQueue;
+  Device* pendingDevice_ = nullptr;  // has recorded draws that read or write this surface
+  bool pendingWrite_ = false;        // ... and that write it
   std::unique_ptr<std::uint32_t[]> argb_;
   bool argbStale_ = true;
   bool locked_ = false;
@@ -255,6 +273,11 @@ class Device final : public RefCounted {
   // The same from caller memory.
   Result drawPrimitiveUp(PrimitiveType type, int primitiveCount, const void* vertices,
                          int stride);
+  // A device created multithreaded records its draws and rasterizes them in bands on several
+  // threads when their pixels are needed (any access to a surface they touch, the end of the
+  // scene, present); this rasterizes them at once.
+  void finishDraws();
+  int renderThreads() const { return threads_; }
 
   ~Device() override;
 
@@ -287,6 +310,10 @@ class Device final : public RefCounted {
   bool inScene_ = false;
   enum class Loss : std::uint8_t { None, Lost, NotReset } loss_ = Loss::None;
   std::vector<std::uint32_t> presentScratch_;
+  std::vector<RasterVertex> decoded_;
+  int threads_ = 1;                   // 1: every draw is rasterized at once
+  bool bandAlways_ = false;           // bands even for small frames (a thread count was asked for)
+  std::unique_ptr<DrawQueue> queue_;  // draws waiting, when threads_ > 1
 };
 
 // Where adapters and their modes come from: the real displays on a desktop, a fixed list

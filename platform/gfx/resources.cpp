@@ -64,6 +64,7 @@ Surface* Surface::make(int width, int height, Format format, Pool pool, std::uin
 
 Result Surface::lockRect(LockedRect& out, const Rect* rect, std::uint32_t) {
   out = LockedRect{};
+  if (pendingDevice_) finishDraws();
   if (locked_ || !lockable_ || !data_) return Result::InvalidCall;
   Rect r{0, 0, desc_.width, desc_.height};
   if (rect) {
@@ -90,7 +91,14 @@ int Surface::argbPitchPixels() const {
   return desc_.format == Format::A8R8G8B8 ? pitch_ / 4 : desc_.width;
 }
 
+Surface::~Surface() {
+  if (pendingDevice_) finishDraws();
+}
+
+void Surface::finishDraws() const { pendingDevice_->finishDraws(); }
+
 const std::uint32_t* Surface::argb() {
+  if (pendingWrite_) finishDraws();
   if (!data_) return nullptr;
   if (desc_.format == Format::A8R8G8B8) return reinterpret_cast<const std::uint32_t*>(data_.get());
   if (!argb_) {

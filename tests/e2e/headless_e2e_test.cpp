@@ -23,8 +23,10 @@ const std::string kAssets = TA_ASSETS_DIR;
 const std::string kHere = TA_E2E_DIR;
 
 // Runs the runner in a folder (the media folder unless given) and returns what it printed.
-std::string RunGame(const std::string& args, const std::string& folder = kAssets) {
-  const std::string command = "cd '" + folder + "' && '" + kRunner + "' " + args + " 2>/dev/null";
+std::string RunGame(const std::string& args, const std::string& folder = kAssets,
+                    const std::string& env = "") {
+  const std::string command =
+      "cd '" + folder + "' && " + env + " '" + kRunner + "' " + args + " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
@@ -66,10 +68,11 @@ long GameStartMs(const std::string& output) {
 }
 
 // The demo: circle and fire (two kills, rams taken), restart with Control, drive, Escape. The
-// repeat runs from a folder without media: the runner finds them all the same.
+// repeat runs from a folder without media: the runner finds them all the same. The first run
+// draws in two bands on two threads, the repeat on one thread: the same pictures.
 TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
   const std::string args = "--frames 1000 --seed 1 --input '" + kHere + "/demo_keys.txt'";
-  const std::string out = RunGame(args);
+  const std::string out = RunGame(args, kAssets, "TREAD_RENDER_THREADS=2");
   const std::vector<std::string> lines = Lines(out);
   std::ifstream expectedFile(kHere + "/demo_expected.txt");
   std::stringstream expectedText;
@@ -80,7 +83,7 @@ TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << "missing: " << want;
   const std::string elsewhere = Temp("elsewhere");
   std::system(("mkdir -p '" + elsewhere + "'").c_str());
-  EXPECT_EQ(RunGame(args, elsewhere), out);
+  EXPECT_EQ(RunGame(args, elsewhere, "TREAD_RENDER_THREADS=1"), out);
 }
 
 TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
