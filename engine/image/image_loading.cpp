@@ -154,7 +154,7 @@ bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) 
     if (texture) {
       record.fileName = fileName;
       // Room for the record now, so that adding it below cannot fail.
-      if (m.table.size() == m.table.capacity()) m.table.reserve(std::max<std::size_t>(16, 2 * m.table.size()));
+      if (m.table.Size() == m.table.Capacity()) m.table.Reserve(std::max<std::size_t>(16, 2 * m.table.Size()));
     }
   } catch (const std::bad_alloc&) {
     if (texture) texture->release();
@@ -211,8 +211,12 @@ void LoadImage(const char* fileName, int imageId) {
 
 std::int32_t FindOrLoadImage(const char* fileName, std::int32_t divide) {
   if (!fileName) return 0;
-  for (const auto& [id, record] : Images().table)
-    if (!record.fileName.empty() && strcasecmp(record.fileName.c_str(), fileName) == 0) return id;
+  const auto& table = Images().table;
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    const ImageRecord& record = table.At(i);
+    if (!record.fileName.empty() && strcasecmp(record.fileName.c_str(), fileName) == 0)
+      return table.NumberAt(i);
+  }
   std::int32_t id = -1;
   while (FindImage(id)) --id;
   return LoadIntoImage(fileName, id, 0, divide) ? id : 0;

@@ -11,8 +11,8 @@ namespace {
 
 void ReleaseAllImages() {
   ImageModule& m = Images();
-  for (auto& entry : m.table) ReleaseImageRecord(entry.second);
-  m.table.clear();
+  for (ImageRecord& record : m.table) ReleaseImageRecord(record);
+  m.table.Clear();
   m.handedOut.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/numbered_table.h"
 #include "platform/gfx/device.h"
 
 struct CoreData;
@@ -39,7 +40,7 @@ struct ImageModule {
   // Devices that only take power-of-two sides; the software device does not need it, tests
   // turn it on to get textures larger than their pictures.
   bool powerOfTwoTextures = false;
-  std::vector<std::pair<std::int32_t, ImageRecord>> table;
+  NumberedTable<ImageRecord> table;
   // The copy handed out by GetImageData until its release call.
   std::vector<std::uint8_t> handedOut;
 };

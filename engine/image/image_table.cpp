@@ -15,15 +15,9 @@ bool ImageIdInRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
 
 void ImageError(std::int32_t code) { RecordError(g_images.errorHolder, code); }
 
-ImageRecord* FindImage(std::int32_t id) {
-  for (auto& entry : g_images.table)
-    if (entry.first == id) return &entry.second;
-  return nullptr;
-}
+ImageRecord* FindImage(std::int32_t id) { return g_images.table.Find(id); }
 
-void AppendImage(std::int32_t id, ImageRecord record) {
-  g_images.table.emplace_back(id, std::move(record));
-}
+void AppendImage(std::int32_t id, ImageRecord record) { g_images.table.Add(id, std::move(record)); }
 
 void ReleaseImageRecord(ImageRecord& record) {
   if (record.texture) {
@@ -36,12 +30,10 @@ void ReleaseImageRecord(ImageRecord& record) {
 }
 
 void RemoveImage(std::int32_t id) {
-  auto& t = g_images.table;
-  const auto it =
-      std::find_if(t.begin(), t.end(), [id](const auto& entry) { return entry.first == id; });
-  if (it == t.end()) return;
-  ReleaseImageRecord(it->second);
-  t.erase(it);
+  ImageRecord* record = g_images.table.Find(id);
+  if (!record) return;
+  ReleaseImageRecord(*record);
+  g_images.table.Remove(id);
 }
 
 void NotifyImageChanged(std::int32_t id) {

@@ -260,8 +260,7 @@ int CDTrackCount() {
 namespace music {
 
 void Update() {
-  for (auto& [number, entryPointer] : Table().Pairs()) {
-    MusicEntry& entry = *entryPointer;
+  for (MusicEntry& entry : Table()) {
     if (entry.paused) continue;
     if (entry.kind == kMusicCdTrack) {
       std::string mode;

@@ -98,7 +98,8 @@ void RotateListener(float angleX, float angleY, float angleZ) {
 void ScaleListener(float scale) {
   // A scale that gives no valid pair of distances changes none, rather than only the minimum.
   if (!(scale > 0.0f) || !std::isfinite(scale * 3000.0f)) return;
-  for (auto& [number, entry] : sound::State().table.Pairs()) {
+  for (SoundEntry& e : sound::State().table) {
+    SoundEntry* entry = &e;
     if (!entry->buffer3D) continue;
     entry->buffer3D->SetMinDistance(scale, audio::Apply::Deferred);
     entry->buffer3D->SetMaxDistance(scale * 3000.0f, audio::Apply::Deferred);

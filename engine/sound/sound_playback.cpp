@@ -184,7 +184,8 @@ namespace sound {
 
 void Update() {
   ModuleState& s = State();
-  for (auto& [number, entry] : s.table.Pairs()) {
+  for (SoundEntry& e : s.table) {
+    SoundEntry* entry = &e;
     if (!entry->playing) continue;
     audio::Buffer& buffer = entry->sound->Buffer();
     if (entry->looping) {

@@ -1,23 +1,8 @@
-// The sound table: (number, entry) pairs in the order they were added, searched linearly.
+// The sound table: numbered sounds in the order they were added. Entries are boxed: the mixer's
+// buffers they own stay where they are while other sounds come and go.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
-
+#include "engine/core/numbered_table.h"
 #include "engine/sound/sound_entry.h"
 
-class SoundTable {
- public:
-  SoundEntry* Find(std::int32_t number);
-  SoundEntry& Add(std::int32_t number, std::unique_ptr<SoundEntry> entry);
-  // Removes and returns the entry (null when absent).
-  std::unique_ptr<SoundEntry> Remove(std::int32_t number);
-  void Clear() { pairs_.clear(); }
-  std::size_t Size() const { return pairs_.size(); }
-  std::vector<std::pair<std::int32_t, std::unique_ptr<SoundEntry>>>& Pairs() { return pairs_; }
-
- private:
-  std::vector<std::pair<std::int32_t, std::unique_ptr<SoundEntry>>> pairs_;
-};
+using SoundTable = NumberedTable<SoundEntry, true>;

@@ -40,14 +40,14 @@ bool Overlap(const SpriteRecord& a, const SpriteRecord& b) {
 // Number of the first sprite in creation order, other than `self`, that overlaps it; 0 if none.
 std::int32_t Search(int self) {
   const SpriteModule& m = Sprites();
-  const SpriteRecord& a = m.records[self];
+  const SpriteRecord& a = m.table.At(self);
   if (a.image <= 0) return 0;
   const Box box = BoxOf(a);
-  const int n = static_cast<int>(m.records.size());
+  const int n = static_cast<int>(m.table.Size());
   for (int i = 0; i < n; ++i) {
     if (i == self) continue;
-    const SpriteRecord& b = m.records[i];
-    if (b.image > 0 && Overlap(box, BoxOf(b))) return m.ids[i];
+    const SpriteRecord& b = m.table.At(i);
+    if (b.image > 0 && Overlap(box, BoxOf(b))) return m.table.NumberAt(i);
   }
   return 0;
 }
@@ -73,7 +73,7 @@ int SpriteOverlap(int spriteA, int spriteB) {
   }
   if (spriteB == 0) return Search(a);
   const SpriteModule& m = Sprites();
-  return Overlap(m.records[a], m.records[b]) ? 1 : 0;
+  return Overlap(m.table.At(a), m.table.At(b)) ? 1 : 0;
 }
 
 int SpriteCollision(int spriteA, int spriteB) {
@@ -92,15 +92,15 @@ int SpriteCollision(int spriteA, int spriteB) {
     if (result > 0) hit = FindSpriteIndex(result);
   } else {
     hit = FindSpriteIndex(spriteB);
-    if (hit >= 0 && Overlap(m.records[a], m.records[hit])) {
+    if (hit >= 0 && Overlap(m.table.At(a), m.table.At(hit))) {
       result = 1;
     } else {
       hit = -1;
     }
   }
   // A contact the hit sprite already reported from its own side is not reported again.
-  SpriteRecord& first = m.records[a];
-  const bool report = result > 0 && m.records[hit].lastHit == 0;
+  SpriteRecord& first = m.table.At(a);
+  const bool report = result > 0 && m.table.At(hit).lastHit == 0;
   first.lastHit = result;
   return report ? result : 0;
 }

@@ -60,9 +60,7 @@ SpriteRecord* CreateSprite(std::int32_t id, float x, float y, std::int32_t image
   r.y = y;
   ComputeTextureCoords(r);
   ComputeQuad(r);
-  m.ids.push_back(id);
-  m.records.push_back(r);
-  return &m.records.back();
+  return &m.table.Add(id, r);
 }
 
 // Shows frame `index` (zero-based) of a strip, or image index + 1 of a whole-image sprite.
@@ -169,10 +167,8 @@ void DeleteSprite(int spriteId) {
   TA_COMMAND(spriteId);
   if (!Checked(spriteId)) return;
   SpriteModule& m = Sprites();
-  const int i = FindSpriteIndex(spriteId);
-  m.ids.erase(m.ids.begin() + i);
-  m.records.erase(m.records.begin() + i);
-  if (m.records.empty()) m.backdropMode = 0;
+  m.table.Remove(spriteId);
+  if (m.table.Empty()) m.backdropMode = 0;
 }
 
 void MoveSprite(int spriteId, float distance) {
@@ -312,11 +308,11 @@ void ShowSprite(int spriteId) {
 }
 
 void HideAllSprites() {
-  for (SpriteRecord& r : Sprites().records) r.visible = 0;
+  for (SpriteRecord& r : Sprites().table) r.visible = 0;
 }
 
 void ShowAllSprites() {
-  for (SpriteRecord& r : Sprites().records) r.visible = 1;
+  for (SpriteRecord& r : Sprites().table) r.visible = 1;
 }
 
 void SetSpriteAlpha(int spriteId, int alpha) {
@@ -369,8 +365,7 @@ void CloneSprite(int spriteId, int newSpriteId) {
   if (FindSprite(newSpriteId)) return SpriteError(err::kSpriteExists);
   const SpriteRecord copy = *r;  // the append may move the table
   SpriteModule& m = Sprites();
-  m.ids.push_back(newSpriteId);
-  m.records.push_back(copy);
+  m.table.Add(newSpriteId, copy);
 }
 
 void SetSpritePriority(int spriteId, int priority) {

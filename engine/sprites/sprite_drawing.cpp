@@ -122,19 +122,19 @@ void DrawAllSprites() {
   // walk per priority value up to maxPriority.
   d.order.clear();
   bool sorted = true;
-  for (int i = 0, n = static_cast<int>(m.records.size()); i < n; ++i) {
-    const std::int32_t p = m.records[i].priority;
+  for (int i = 0, n = static_cast<int>(m.table.Size()); i < n; ++i) {
+    const std::int32_t p = m.table.At(i).priority;
     if (p < 0) continue;
-    if (!d.order.empty() && p < m.records[d.order.back()].priority) sorted = false;
+    if (!d.order.empty() && p < m.table.At(d.order.back()).priority) sorted = false;
     d.order.push_back(i);
   }
   if (!sorted) {
     std::stable_sort(d.order.begin(), d.order.end(), [&m](int a, int b) {
-      return m.records[a].priority < m.records[b].priority;
+      return m.table.At(a).priority < m.table.At(b).priority;
     });
   }
   d.list.clear();
-  for (int i : d.order) d.list.push_back(&m.records[i]);
+  for (int i : d.order) d.list.push_back(&m.table.At(i));
   DrawList(d.list);
   d.list.clear();
 }
@@ -168,7 +168,7 @@ void RestoreBackdrop() {
     if (d.backBuffer && d.savedBackdrop)
       dev->updateSurface(d.savedBackdrop, nullptr, d.backBuffer, nullptr);
   } else if (m.backdropMode == 2) {
-    if (!m.records.empty() && m.core)
+    if (!m.table.Empty() && m.core)
       dev->clear(0, nullptr, gfx::clearflag::Target, m.core->spriteBackdropColour, 1.0f, 0);
   }
 }

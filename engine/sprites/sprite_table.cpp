@@ -12,8 +12,7 @@ SpriteModule& Sprites() { return g_sprites; }
 
 void ResetSpriteModule() {
   SpriteModule& m = g_sprites;
-  m.ids.clear();
-  m.records.clear();
+  m.table.Clear();
   m.backdropMode = 0;
   m.autoBackdrop = true;
   m.maxPriority = 0;
@@ -28,27 +27,9 @@ void SpriteError(std::int32_t code) {
   }
 }
 
-int FindSpriteIndex(std::int32_t id) {
-  const std::int32_t* ids = g_sprites.ids.data();
-  const int n = static_cast<int>(g_sprites.ids.size());
-  int i = 0;
-  // Blocks of eight without an early exit inside, so the compiler turns them into vector
-  // compares; the exact place is found in the block that holds the id.
-  for (; i + 8 <= n; i += 8) {
-    int hit = 0;
-    for (int k = 0; k < 8; ++k) hit |= ids[i + k] == id;
-    if (hit) break;
-  }
-  for (; i < n; ++i) {
-    if (ids[i] == id) return i;
-  }
-  return -1;
-}
+int FindSpriteIndex(std::int32_t id) { return g_sprites.table.IndexOf(id); }
 
-SpriteRecord* FindSprite(std::int32_t id) {
-  const int i = FindSpriteIndex(id);
-  return i < 0 ? nullptr : &g_sprites.records[i];
-}
+SpriteRecord* FindSprite(std::int32_t id) { return g_sprites.table.Find(id); }
 
 namespace {
 const ImageSlots* Images() { return g_sprites.entries ? &g_sprites.entries->image : nullptr; }

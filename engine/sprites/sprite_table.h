@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/numbered_table.h"
 #include "engine/sprites/sprite_record.h"
 
 struct CoreData;
@@ -17,9 +18,7 @@ struct SpriteModule {
   std::int32_t* errorHolder = nullptr;
   gfx::Device* device = nullptr;
 
-  // Parallel arrays in creation order: the ids stay compact for the linear lookups.
-  std::vector<std::int32_t> ids;
-  std::vector<SpriteRecord> records;
+  NumberedTable<SpriteRecord> table;  // creation order: drawing and searches walk it so
 
   std::int32_t backdropMode = 0;  // 0 nothing, 1 save and restore, 2 clear
   bool autoBackdrop = true;       // the first creation switches to mode 2

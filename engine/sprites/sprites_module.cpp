@@ -19,8 +19,7 @@ std::int32_t Constructor(void*) {
 
 void Destructor() {
   SpriteModule& m = Sprites();
-  m.ids.clear();
-  m.records.clear();
+  m.table.Clear();
   m.backdropMode = 0;
   ReleaseSpriteDeviceObjects();
 }
@@ -40,7 +39,7 @@ void RefreshD3D(std::int32_t mode) {
     // The sprites stay as the game left them; only what came from the old device is taken
     // again. The backdrop colour and maxPriority are kept too.
     m.device = SpriteCurrentDevice();
-    for (SpriteRecord& r : m.records) {
+    for (SpriteRecord& r : m.table) {
       r.device = m.device;
       r.texture = SpriteImageTexture(r.image);
     }
@@ -55,7 +54,7 @@ void RestoreSpriteBackdrop() { RestoreBackdrop(); }
 void RefreshSpriteImages() {
   SpriteModule& m = Sprites();
   gfx::Device* device = SpriteCurrentDevice();
-  for (SpriteRecord& r : m.records) {
+  for (SpriteRecord& r : m.table) {
     r.device = device;
     // A missing image reads as the image services' "no image" values: size -1, no texture,
     // limits 1; the quad stays as it was until the sprite next changes.

@@ -240,7 +240,7 @@ TEST_F(SpriteDrawing, DeviceRefreshKeepsSprites) {
   AddImage(1, 8, 8, Pattern);
   m.RefreshD3D(1);
 
-  ASSERT_EQ(Sprites().records.size(), 2u);
+  ASSERT_EQ(Sprites().table.Size(), 2u);
   const SpriteRecord& a = *FindSprite(1);
   EXPECT_EQ(std::memcmp(a.quad, one.quad, sizeof(a.quad)), 0);
   EXPECT_EQ(a.angle, 123.5f);

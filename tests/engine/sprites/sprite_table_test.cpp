@@ -245,7 +245,7 @@ TEST_F(SpriteTable, CreateAnimatedSpriteOnAnExistingIdFailsAndChangesNothing) {
   EXPECT_EQ(Fake().loads, loads);
   EXPECT_EQ(Fake().images.count(6), 0u);
   EXPECT_EQ(std::memcmp(&before, FindSprite(1), sizeof(SpriteRecord)), 0);
-  EXPECT_EQ(Sprites().records.size(), 1u);
+  EXPECT_EQ(Sprites().table.Size(), 1u);
 }
 
 TEST_F(SpriteTable, FrameStrips) {
@@ -372,7 +372,7 @@ TEST_F(SpriteTable, ErrorsAndFailureValues) {
     SetSpriteDrawMode(id, 1, 1);
     EXPECT_EQ(engine.TakeError(), err::kSpriteIdRange);
   }
-  EXPECT_EQ(Sprites().records.size(), 1u);
+  EXPECT_EQ(Sprites().table.Size(), 1u);
 
   // Each check with the code it records; the sprite is left as it was.
   const SpriteRecord before = *FindSprite(1);
@@ -483,7 +483,7 @@ TEST_F(SpriteTable, CloneColoursVisibilityAndPriority) {
   EXPECT_EQ(FindSprite(1)->quad[2].diffuse, 0x800A141Eu);
   CloneSprite(1, 9);
   EXPECT_EQ(std::memcmp(FindSprite(1), FindSprite(9), sizeof(SpriteRecord)), 0);
-  EXPECT_EQ(Sprites().ids.back(), 9);
+  EXPECT_EQ(Sprites().table.NumberAt(Sprites().table.Size() - 1), 9);
   HideAllSprites();
   EXPECT_EQ(SpriteVisible(1) + SpriteVisible(9), 0);
   ShowSprite(9);
