@@ -22,7 +22,7 @@ class SdlPlatform final : public Platform {
     return gfx::makeSdlDisplayModeSource();
   }
   std::unique_ptr<audio::Device> makeSoundDevice() override {
-    return audio::Device::Create({audio::Backend::Desktop, 256});
+    return audio::Device::create({audio::Backend::Desktop, 256});
   }
   std::unique_ptr<keyboard::InputDevices> makeInputDevices(std::string* error) override {
     return keyboard::makeSdlInputDevices(error);

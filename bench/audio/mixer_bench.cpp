@@ -24,34 +24,34 @@ struct Scene {
 // volume, pan or 3D position, so every path of the mixer is in the figure.
 Scene MakeScene(bool spatial) {
   Scene s;
-  s.device = audio::Device::Create({audio::Backend::Headless, kBlock});
-  s.device->SetCooperativeLevel(nullptr, audio::Cooperation::Priority);
-  s.device->CreatePrimaryBuffer(audio::caps::PrimaryBuffer | audio::caps::Ctrl3D, s.primary);
-  s.primary->SetFormat(codec::WaveFormat::Pcm(2, kRate, 16));
-  s.listener = s.primary->QueryListener();
+  s.device = audio::Device::create({audio::Backend::Headless, kBlock});
+  s.device->setCooperativeLevel(nullptr, audio::Cooperation::Priority);
+  s.device->createPrimaryBuffer(audio::caps::PrimaryBuffer | audio::caps::Ctrl3D, s.primary);
+  s.primary->setFormat(codec::WaveFormat::pcm(2, kRate, 16));
+  s.listener = s.primary->queryListener();
   const std::uint32_t rates[] = {11025, 22050, 44100, 16000};
   for (int v = 0; v < 32; ++v) {
     const std::uint16_t channels = spatial ? 1 : static_cast<std::uint16_t>(1 + v % 2);
     const std::uint32_t rate = rates[v % 4];
-    const codec::WaveFormat f = codec::WaveFormat::Pcm(channels, rate, 16);
+    const codec::WaveFormat f = codec::WaveFormat::pcm(channels, rate, 16);
     const std::uint32_t flags = audio::caps::CtrlVolume | audio::caps::CtrlFrequency |
                                 (spatial ? audio::caps::Ctrl3D : audio::caps::CtrlPan);
     std::unique_ptr<audio::Buffer> b;
-    s.device->CreateBuffer({flags, rate * f.blockAlign, &f}, b);
+    s.device->createBuffer({flags, rate * f.blockAlign, &f}, b);
     audio::LockedRegion r;
-    b->Lock(0, 0, r, true);
+    b->lock(0, 0, r, true);
     auto* samples = reinterpret_cast<std::int16_t*>(r.first);
     for (std::uint32_t i = 0; i < r.firstBytes / 2; ++i)
       samples[i] = static_cast<std::int16_t>(3000 * std::sin(0.01 * (v + 1) * i));
-    b->Unlock(r);
-    b->SetVolume(-100 * v);
+    b->unlock(r);
+    b->setVolume(-100 * v);
     if (spatial) {
-      auto b3 = b->Query3D();
-      b3->SetPosition({static_cast<float>(v - 16), 0.0f, 5.0f}, audio::Apply::Immediate);
+      auto b3 = b->query3D();
+      b3->setPosition({static_cast<float>(v - 16), 0.0f, 5.0f}, audio::Apply::Immediate);
     } else {
-      b->SetPan(600 * (v - 16));
+      b->setPan(600 * (v - 16));
     }
-    b->Play(audio::kPlayLooping);
+    b->play(audio::kPlayLooping);
     s.buffers.push_back(std::move(b));
   }
   return s;
@@ -62,7 +62,7 @@ void MixOneSecond(benchmark::State& state, bool spatial) {
   std::vector<std::int16_t> out(2 * kBlock);
   for (auto _ : state) {
     for (std::uint32_t done = 0; done < kRate; done += kBlock) {
-      s.device->Render(out.data(), kBlock);
+      s.device->render(out.data(), kBlock);
       benchmark::DoNotOptimize(out.data());
     }
   }

@@ -42,12 +42,12 @@ void BM_LoadAndConvertImaAdpcm1s(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     codec::WaveReader reader;
-    if (reader.Open(path) != codec::OpenResult::Ok) {
+    if (reader.open(path) != codec::OpenResult::Ok) {
       state.SkipWithError("open failed");
       break;
     }
-    const auto data = reader.ReadAllData();
-    const codec::Conversion c = codec::ConvertToPcm(reader.Format(), data);
+    const auto data = reader.readAllData();
+    const codec::Conversion c = codec::convertToPcm(reader.format(), data);
     if (!c.ok()) {
       state.SkipWithError("conversion failed");
       break;

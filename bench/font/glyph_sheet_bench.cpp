@@ -20,25 +20,25 @@ constexpr Setting kSettings[] = {{"Fixedsys", 12}, {"Arial", 30}};
 
 void BM_ResolveFace(benchmark::State& state) {
   const Setting s = kSettings[state.range(0)];
-  for (auto _ : state) benchmark::DoNotOptimize(font::ResolveFace(s.face, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(font::resolveFace(s.face, 0));
   state.SetLabel(s.face);
 }
 BENCHMARK(BM_ResolveFace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenFont(benchmark::State& state) {
   const Setting s = kSettings[state.range(0)];
-  for (auto _ : state) benchmark::DoNotOptimize(font::Font::Open(s.face, 0, s.height));
+  for (auto _ : state) benchmark::DoNotOptimize(font::Font::open(s.face, 0, s.height));
   state.SetLabel(s.face);
 }
 BENCHMARK(BM_OpenFont)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildGlyphSheet(benchmark::State& state) {
   const Setting s = kSettings[state.range(0)];
-  auto font = font::Font::Open(s.face, 0, s.height);
-  const int side = font::SheetSideFor(*font);
+  auto font = font::Font::open(s.face, 0, s.height);
+  const int side = font::sheetSideFor(*font);
   font::GlyphSheet sheet;
   for (auto _ : state) {
-    font::BuildGlyphSheet(*font, side, sheet);
+    font::buildGlyphSheet(*font, side, sheet);
     benchmark::DoNotOptimize(sheet.coverage.data());
   }
   state.SetLabel(std::string(s.face) + " side " + std::to_string(side));
@@ -50,8 +50,8 @@ void BM_WholeFontBuild(benchmark::State& state) {
   const Setting s = kSettings[state.range(0)];
   font::GlyphSheet sheet;
   for (auto _ : state) {
-    auto font = font::Font::Open(s.face, 0, s.height);
-    font::BuildGlyphSheet(*font, font::SheetSideFor(*font), sheet);
+    auto font = font::Font::open(s.face, 0, s.height);
+    font::buildGlyphSheet(*font, font::sheetSideFor(*font), sheet);
     benchmark::DoNotOptimize(sheet.coverage.data());
   }
   state.SetLabel(s.face);

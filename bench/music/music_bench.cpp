@@ -77,22 +77,22 @@ BENCHMARK(BM_Mp3DecodeLibsndfileAlone)->Iterations(2)->Unit(benchmark::kMillisec
 void BM_Mp3DecodeAndMix(benchmark::State& state) {
   double audio = 0, cpu = 0;
   for (auto _ : state) {
-    auto device = audio::Device::Create(audio::DeviceOptions{});
+    auto device = audio::Device::create(audio::DeviceOptions{});
     media::DeviceOutput out(*device);
-    auto graph = media::Graph::Render(LongMp3(), out, media::StreamOptions{false, 0.5});
+    auto graph = media::Graph::render(LongMp3(), out, media::StreamOptions{false, 0.5});
     if (!graph) return state.SkipWithError("no long MP3");
-    const auto format = device->OutputFormat();
+    const auto format = device->outputFormat();
     std::vector<std::int16_t> mix(256 * format.channels);
-    graph->Run();
+    graph->run();
     const double c0 = CpuSeconds();
     std::size_t blocks = 0;
     media::Event e;
     bool done = false;
     while (!done) {
-      graph->Stream().Fill();
-      device->Render(mix.data(), 256);
+      graph->stream().fill();
+      device->render(mix.data(), 256);
       ++blocks;
-      while (graph->GetEvent(e, 0)) done |= e.code == media::event::kComplete;
+      while (graph->getEvent(e, 0)) done |= e.code == media::event::kComplete;
     }
     cpu += CpuSeconds() - c0;
     audio += blocks * 256.0 / format.samplesPerSec;
@@ -105,8 +105,8 @@ BENCHMARK(BM_Mp3DecodeAndMix)->Iterations(2)->Unit(benchmark::kMillisecond);
 void BM_LoadToFirstSample(benchmark::State& state, const std::string* path) {
   media::MemoryOutput out;
   for (auto _ : state) {
-    auto graph = media::Graph::Render(*path, out, media::StreamOptions{true, 0.5});
-    if (!graph || out.Streams().empty() || out.Streams()[0]->Queued() == 0)
+    auto graph = media::Graph::render(*path, out, media::StreamOptions{true, 0.5});
+    if (!graph || out.streams().empty() || out.streams()[0]->queued() == 0)
       return state.SkipWithError("no samples queued at load");
     state.PauseTiming();
     graph.reset();
@@ -121,20 +121,20 @@ BENCHMARK_CAPTURE(BM_LoadToFirstSample, ten_minute_mp3, &kLongPath)->Unit(benchm
 void BM_ResidentGrowthOverLongFile(benchmark::State& state) {
   long growth = 0, start = 0;
   for (auto _ : state) {
-    auto device = audio::Device::Create(audio::DeviceOptions{});
+    auto device = audio::Device::create(audio::DeviceOptions{});
     media::DeviceOutput out(*device);
-    auto graph = media::Graph::Render(LongMp3(), out, media::StreamOptions{false, 0.5});
+    auto graph = media::Graph::render(LongMp3(), out, media::StreamOptions{false, 0.5});
     if (!graph) return state.SkipWithError("no long MP3");
-    const auto format = device->OutputFormat();
+    const auto format = device->outputFormat();
     std::vector<std::int16_t> mix(1024 * format.channels);
-    graph->Run();
+    graph->run();
     media::Event e;
     bool done = false;
     for (std::size_t blocks = 0; !done; ++blocks) {
-      graph->Stream().Fill();
-      device->Render(mix.data(), 1024);
+      graph->stream().fill();
+      device->render(mix.data(), 1024);
       if (blocks * 1024 == format.samplesPerSec / 1024 * 1024) start = ResidentKb();
-      while (graph->GetEvent(e, 0)) done |= e.code == media::event::kComplete;
+      while (graph->getEvent(e, 0)) done |= e.code == media::event::kComplete;
     }
     growth = ResidentKb() - start;
   }

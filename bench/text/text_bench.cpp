@@ -88,7 +88,7 @@ BENCHMARK(BM_HudText)->Unit(benchmark::kMicrosecond);
 // prepared once and drawn straight from memory: what the device alone takes for them.
 void BM_HudCellsOnDevice(benchmark::State& state) {
   Engine engine;
-  const TextState& s = TextLibraryState();
+  const TextState& s = TheTextState();
   std::vector<std::vector<gfx::VertexXyzRhwDiffuseTex1>> lines;
   std::vector<Line> all(std::begin(kHud), std::end(kHud));
   all.insert(all.end(), std::begin(kNumbers), std::end(kNumbers));
@@ -126,7 +126,7 @@ void BM_GlyphTextureBuild(benchmark::State& state) {
   Engine engine;
   const char* face = state.range(0) ? "Arial" : "Fixedsys";
   for (auto _ : state) SetTextFont(face, 0);
-  state.SetLabel(std::string(face) + " side " + std::to_string(TextLibraryState().textureSide));
+  state.SetLabel(std::string(face) + " side " + std::to_string(TheTextState().textureSide));
 }
 BENCHMARK(BM_GlyphTextureBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -146,8 +146,8 @@ void BM_FontLayerShare(benchmark::State& state) {
   const char* face = state.range(0) ? "Arial" : "Fixedsys";
   font::GlyphSheet sheet;
   for (auto _ : state) {
-    auto font = font::Font::Open(face, 0, 12);
-    font::BuildGlyphSheet(*font, font::SheetSideFor(*font), sheet);
+    auto font = font::Font::open(face, 0, 12);
+    font::buildGlyphSheet(*font, font::sheetSideFor(*font), sheet);
     benchmark::DoNotOptimize(sheet.coverage.data());
   }
   state.SetLabel(face);

@@ -41,7 +41,7 @@ struct CoreState {
   CoreData data{};
 };
 
-CoreState& Core();
+CoreState& TheCoreState();
 CoreData& TheCoreData();
 
 // Back to the state at program start (tests run several engines in one process).

@@ -86,7 +86,7 @@ void RequestQuit() {
 
 }  // namespace
 
-CoreState& Core() { return g_core; }
+CoreState& TheCoreState() { return g_core; }
 CoreData& TheCoreData() { return g_core.data; }
 
 void ResetCoreState() {

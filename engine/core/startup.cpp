@@ -17,12 +17,12 @@ namespace {
 EntryTable g_entries;
 
 std::uint32_t WindowClock() {
-  platform::WindowSystem* w = Core().windows;
+  platform::WindowSystem* w = TheCoreState().windows;
   return w ? w->nowMs() : 0;
 }
 
 void SetCursorShape(std::int32_t shape) {
-  CoreState& c = Core();
+  CoreState& c = TheCoreState();
   // No cursor files are read, so the numbered table is empty: those shapes show no cursor.
   if (shape == 0) c.currentCursor = platform::CursorShape::Arrow;
   else if (shape == 1) c.currentCursor = platform::CursorShape::Wait;
@@ -73,7 +73,7 @@ EntryTable& Entries() { return g_entries; }
 
 std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int32_t height,
                                 std::int32_t depth, const char* title) {
-  CoreState& c = Core();
+  CoreState& c = TheCoreState();
   CoreData& d = c.data;
   platform::WindowSystem* ws = c.windows;
   if (!ws) return 1;
@@ -152,7 +152,7 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
 
 int RunEngine(const EngineStartup& startup) {
   ResetCoreState();
-  CoreState& c = Core();
+  CoreState& c = TheCoreState();
   AttachEnginePlatform(startup.platform);
   c.windows = startup.platform ? &startup.platform->windows() : nullptr;
   c.frameHook = startup.frameHook;

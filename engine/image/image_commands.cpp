@@ -48,7 +48,7 @@ imagefile::SaveFormat SaveFormatFor(const char* name, int compression) {
 }  // namespace
 
 void SetImageColorKey(int red, int green, int blue) {
-  Images().colourKey = 0xFF000000u | (static_cast<std::uint32_t>(red) & 0xFF) << 16 |
+  TheImageState().colourKey = 0xFF000000u | (static_cast<std::uint32_t>(red) & 0xFF) << 16 |
                        (static_cast<std::uint32_t>(green) & 0xFF) << 8 |
                        (static_cast<std::uint32_t>(blue) & 0xFF);
 }
@@ -57,7 +57,7 @@ void DeleteImage(int imageId) {
   TA_COMMAND(imageId);
   ImageRecord* r = CheckedImage(imageId);
   if (!r) return;
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   if (m.clearTextureRef && r->texture) m.clearTextureRef(r->texture);
   // Sprites showing the image are not told: they go on drawing without texture.
   RemoveImage(imageId);
@@ -75,7 +75,7 @@ int ImageExist(int imageId) {
 void PasteImage(int imageId, int x, int y, int transparent) {
   TA_COMMAND(imageId, x, y, transparent);
   if (!CheckedImage(imageId)) return;
-  const EntryTable* e = Images().entries;
+  const EntryTable* e = TheImageState().entries;
   if (e && e->sprites.DrawImageNow) e->sprites.DrawImageNow(imageId, x, y, transparent);
 }
 
@@ -182,22 +182,22 @@ std::int32_t GetImageLinkValue(std::int32_t imageId) {
 }
 
 void SetImageStageFilter(std::uint32_t minFilter, std::uint32_t magFilter) {
-  if (gfx::Device* d = Images().device) {
+  if (gfx::Device* d = TheImageState().device) {
     d->setSamplerState(0, gfx::SamplerState::MinFilter, minFilter);
     d->setSamplerState(0, gfx::SamplerState::MagFilter, magFilter);
   }
 }
 
 void SetImageStageMipFilter(std::uint32_t mipFilter) {
-  if (gfx::Device* d = Images().device)
+  if (gfx::Device* d = TheImageState().device)
     d->setSamplerState(0, gfx::SamplerState::MipFilter, mipFilter);
 }
 
 void SetImageStageLodBias(float bias) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &bias, sizeof bits);
-  if (gfx::Device* d = Images().device)
+  if (gfx::Device* d = TheImageState().device)
     d->setSamplerState(0, gfx::SamplerState::MipMapLodBias, bits);
 }
 
-void SetImagePowerOfTwoTextures(bool on) { Images().powerOfTwoTextures = on; }
+void SetImagePowerOfTwoTextures(bool on) { TheImageState().powerOfTwoTextures = on; }

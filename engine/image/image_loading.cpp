@@ -81,7 +81,7 @@ gfx::Texture* FillFromFile(gfx::Texture* texture, const std::string& path,
 // The loader: a texture from the file, or null (silently, but for the placeholder). Stores the
 // picture size, limited to level 0's size, as the last loaded size.
 gfx::Texture* LoadTextureFile(const std::string& path, int divide, bool exact, bool cube) {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   imagefile::ImageInfo info;
   if (imagefile::readInfo(path, info) != imagefile::Status::Ok) return nullptr;
   int width = info.width, height = info.height;
@@ -133,7 +133,7 @@ gfx::Texture* LoadTextureFile(const std::string& path, int divide, bool exact, b
 // fails the load like an unreadable file.
 bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) {
   if (!fileName || !*fileName) return false;
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   const std::size_t length = std::strlen(fileName);
 
   // Media resolution works in a path buffer; a name too long for it is used as given (its
@@ -211,7 +211,7 @@ void LoadImage(const char* fileName, int imageId) {
 
 std::int32_t FindOrLoadImage(const char* fileName, std::int32_t divide) {
   if (!fileName) return 0;
-  const auto& table = Images().table;
+  const auto& table = TheImageState().table;
   for (std::size_t i = 0; i < table.Size(); ++i) {
     const ImageRecord& record = table.At(i);
     if (!record.fileName.empty() && strcasecmp(record.fileName.c_str(), fileName) == 0)

@@ -10,14 +10,14 @@
 namespace {
 
 void ReleaseAllImages() {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   for (ImageRecord& record : m.table) ReleaseImageRecord(record);
   m.table.Clear();
   m.handedOut.clear();
 }
 
 void TakeDevice() {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   if (m.direct3D) m.direct3D->release();
   m.direct3D = nullptr;
   const EntryTable* e = m.entries;
@@ -26,7 +26,7 @@ void TakeDevice() {
 }
 
 void DropDevice() {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   if (m.direct3D) m.direct3D->release();
   m.direct3D = nullptr;
   m.device = nullptr;
@@ -46,7 +46,7 @@ void DeleteSlot(std::int32_t id) { DeleteImage(id); }
 }  // namespace
 
 std::int32_t ImageConstructor(void*) {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   ReleaseAllImages();
   m.colourKey = 0xFF000000u;
   m.lastWidth = m.lastHeight = 0;
@@ -60,10 +60,10 @@ void ImageDestructor() {
   DropDevice();
 }
 
-void ImageSetErrorHandler(std::int32_t* holder) { Images().errorHolder = holder; }
+void ImageSetErrorHandler(std::int32_t* holder) { TheImageState().errorHolder = holder; }
 
 void ImagePassCoreData(CoreData* data) {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   m.core = data;
   // The 3D-objects library would be found through a separately loaded module; every module
   // is built in, so the texture-reference hook stays unset.
@@ -78,13 +78,13 @@ void ImageRefreshD3D(std::int32_t mode) {
     DropDevice();
   } else if (mode == 1) {
     TakeDevice();
-    ImagePassCoreData(Images().core);
+    ImagePassCoreData(TheImageState().core);
     NotifyImageChanged(0);
   }
 }
 
 void ImageFillSlots(EntryTable& table) {
-  Images().entries = &table;
+  TheImageState().entries = &table;
   ModuleSlots& m = table.modules[kModuleImage];
   m.Constructor = ImageConstructor;
   m.Destructor = ImageDestructor;

@@ -51,7 +51,7 @@ std::uint8_t* LockedPixel(ImageRecord& r, std::int32_t x, std::int32_t y, gfx::F
 void MakeImage(std::int32_t imageId, std::int32_t width, std::int32_t height,
                std::uint32_t usage) {
   const gfx::Pool pool = usage == 0 ? gfx::Pool::Managed : gfx::Pool::Default;
-  if (MakeBlankImage(imageId, width, height, usage, Images().imageFormat, pool))
+  if (MakeBlankImage(imageId, width, height, usage, TheImageState().imageFormat, pool))
     NotifyImageChanged(imageId);
 }
 
@@ -122,7 +122,7 @@ int GetImagePixel(int imageId, int x, int y) {
 void GetImageData(std::int32_t imageId, std::uint32_t* width, std::uint32_t* height,
                   std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
                   std::int32_t lock) {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   auto hand = [&](std::uint32_t w, std::uint32_t h, std::uint32_t d, std::uint8_t* p,
                   std::uint32_t n) {
     if (width) *width = w;
@@ -158,7 +158,7 @@ std::int32_t SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32
     ImageError(err::kImageIdRange);
     return 0;
   }
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   gfx::Format format = m.imageFormat;
   if (depth == 32 && gfx::formatBits(format) != 32) format = gfx::Format::A8R8G8B8;
   if (depth == 16 && gfx::formatBits(format) != 16) format = gfx::Format::A1R5G5B5;

@@ -45,7 +45,7 @@ struct ImageModule {
   std::vector<std::uint8_t> handedOut;
 };
 
-ImageModule& Images();
+ImageModule& TheImageState();
 
 // Range of the numbers commands accept.
 bool ImageIdInRange(std::int32_t id);

@@ -9,7 +9,7 @@ namespace {
 ImageModule g_images;
 }  // namespace
 
-ImageModule& Images() { return g_images; }
+ImageModule& TheImageState() { return g_images; }
 
 bool ImageIdInRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
 

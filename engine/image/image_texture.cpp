@@ -18,7 +18,7 @@ int NextPowerOfTwo(int v) {
 }  // namespace
 
 gfx::Format ImageDisplayFormat() {
-  const ImageModule& m = Images();
+  const ImageModule& m = TheImageState();
   if (m.core && m.core->renderSurface) return m.core->renderSurface->format();
   if (m.device) {
     const gfx::Format f = m.device->presentParameters().backBufferFormat;
@@ -28,7 +28,7 @@ gfx::Format ImageDisplayFormat() {
 }
 
 bool ImageFormatUsable(gfx::Format format) {
-  const ImageModule& m = Images();
+  const ImageModule& m = TheImageState();
   if (!m.direct3D) return gfx::isColourFormat(format);
   return m.direct3D->checkDeviceFormat(0, ImageDisplayFormat(), 0, gfx::ResourceType::Texture,
                                        format) == gfx::Result::Ok;
@@ -36,7 +36,7 @@ bool ImageFormatUsable(gfx::Format format) {
 
 void ChooseImageFormat() {
   using F = gfx::Format;
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   F format = F::A8R8G8B8;
   if (m.core && m.core->renderSurface) {
     const int bits = gfx::formatBits(m.core->renderSurface->format());
@@ -59,7 +59,7 @@ void ChooseImageFormat() {
 
 gfx::Texture* CreateImageTexture(int width, int height, int levels, std::uint32_t usage,
                                  gfx::Format format, gfx::Pool pool) {
-  ImageModule& m = Images();
+  ImageModule& m = TheImageState();
   if (!m.device) return nullptr;
   const gfx::DeviceCaps caps = m.device->caps();
   if (m.powerOfTwoTextures || caps.texturePow2) {

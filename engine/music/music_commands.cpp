@@ -58,14 +58,14 @@ void Start(int n, std::uint8_t loop) {
       return;
     }
     // Running a running graph changes nothing, and the position is not moved.
-    entry->graph->Run();
+    entry->graph->run();
   }
   entry->playing = 1;
   entry->looping = loop;
 }
 
 // Rewinds a media music without changing its run state.
-bool Rewind(MusicEntry& entry) { return entry.graph->SetPosition(0.0); }
+bool Rewind(MusicEntry& entry) { return entry.graph->setPosition(0.0); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void LoadMusic(const char* fileName, int musicId) {
   // Names that do not fit the 260-character buffer are refused, after the number checks.
   char name[kMaxPath] = {};
   const bool fits = fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
-  CoreData* core = music::Core();
+  CoreData* core = music::LinkedCoreData();
   if (fits) {
     std::memcpy(name, fileName, std::strlen(fileName) + 1);
     if (core && core->resolveMediaPath) core->resolveMediaPath(name);
@@ -84,7 +84,7 @@ void LoadMusic(const char* fileName, int musicId) {
     if (!InRange(musicId)) return Report(err::kMusicIdRange);
     if (music::Table().Find(musicId)) return Report(err::kMusicExists);
     if (!fits || name[0] == '\0') return Report(err::kMusicLoad);
-    auto graph = media::Graph::Render(name, music::Output(),
+    auto graph = media::Graph::render(name, music::Output(),
                                       media::StreamOptions{music::Threaded(), 0.5});
     if (!graph) return Report(err::kMusicLoad);
     auto entry = std::make_unique<MusicEntry>();
@@ -135,7 +135,7 @@ void StopMusic(int musicId) {
     return;
   }
   Rewind(*entry);
-  entry->graph->Stop();
+  entry->graph->stop();
 }
 
 void PauseMusic(int musicId) {
@@ -149,7 +149,7 @@ void PauseMusic(int musicId) {
   } else if (!entry->graph) {
     ShowRuntimeError("PauseMusic - invalid media control interface");
   } else {
-    entry->graph->Pause();
+    entry->graph->pause();
   }
 }
 
@@ -164,7 +164,7 @@ void ResumeMusic(int musicId) {
   } else if (!entry->graph) {
     ShowRuntimeError("ResumeMusic - invalid media control interface");
   } else {
-    entry->graph->Run();
+    entry->graph->run();
   }
 }
 
@@ -194,7 +194,7 @@ void SetMusicVolume(int musicId, int volume) {
   // 100 is full volume, each step below it a quarter decibel; above 100 the value is positive
   // and refused, leaving the sound as it was. Worked in 64 bits so no volume overflows.
   const std::int64_t hundredths = volume <= 0 ? -10000 : (static_cast<std::int64_t>(volume) - 100) * 25;
-  if (hundredths <= 0) entry->graph->SetVolume(static_cast<std::int32_t>(hundredths));
+  if (hundredths <= 0) entry->graph->setVolume(static_cast<std::int32_t>(hundredths));
 }
 
 void SetMusicSpeed(int musicId, int speed) {
@@ -207,9 +207,9 @@ void SetMusicSpeed(int musicId, int speed) {
     return;
   }
   entry->speed = speed;
-  entry->graph->Pause();
-  entry->graph->SetRate(speed / 100.0);  // 0 and absurd rates are refused without a report
-  entry->graph->Run();
+  entry->graph->pause();
+  entry->graph->setRate(speed / 100.0);  // 0 and absurd rates are refused without a report
+  entry->graph->run();
 }
 
 int MusicExist(int musicId) {
@@ -281,14 +281,14 @@ void Update() {
     // track yields nothing after its start, and answering that here would never end.
     bool complete = false;
     media::Event event;
-    while (entry.graph->GetEvent(event, 0))
+    while (entry.graph->getEvent(event, 0))
       if (event.code == media::event::kComplete) complete = true;
     if (!complete) continue;
     if (!entry.looping) {
       entry.playing = 0;
     } else if (!Rewind(entry)) {
-      entry.graph->Stop();
-      entry.graph->Run();
+      entry.graph->stop();
+      entry.graph->run();
     }
   }
 }

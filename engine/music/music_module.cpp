@@ -22,23 +22,23 @@ struct ModuleState {
   std::unique_ptr<media::CdAudio> cd;
 };
 
-ModuleState& State() {
+ModuleState& TheMusicState() {
   static ModuleState state;
   return state;
 }
 
 }  // namespace
 
-MusicTable& Table() { return State().table; }
-CoreData* Core() { return State().core; }
+MusicTable& Table() { return TheMusicState().table; }
+CoreData* LinkedCoreData() { return TheMusicState().core; }
 
-void Report(std::int32_t code) { RecordError(State().errorSink, code); }
+void Report(std::int32_t code) { RecordError(TheMusicState().errorSink, code); }
 
 namespace {
 
 // The platform's output for the sound device, null without one.
 media::StreamOutput* PlatformOutput() {
-  ModuleState& s = State();
+  ModuleState& s = TheMusicState();
   audio::Device* device =
       s.entries && s.entries->sound.Device ? s.entries->sound.Device() : nullptr;
   return EnginePlatform().musicOutput(device);
@@ -48,14 +48,14 @@ media::StreamOutput* PlatformOutput() {
 
 media::StreamOutput& Output() {
   media::StreamOutput* output = PlatformOutput();
-  return output ? *output : State().silentOutput;
+  return output ? *output : TheMusicState().silentOutput;
 }
 
 // The silent clock output keeps time on worker threads.
 bool Threaded() { return PlatformOutput() ? EnginePlatform().musicThreaded() : true; }
 
 media::CdAudio& Cd() {
-  ModuleState& s = State();
+  ModuleState& s = TheMusicState();
   if (!s.cd) {
     s.cd = std::make_unique<media::CdAudio>(&Output(), media::StreamOptions{Threaded(), 0.5},
                                             s.cdSource);
@@ -63,11 +63,11 @@ media::CdAudio& Cd() {
   return *s.cd;
 }
 
-int SendCd(const std::string& command, std::string* answer) { return Cd().Send(command, answer); }
+int SendCd(const std::string& command, std::string* answer) { return Cd().send(command, answer); }
 
 void UseCdSource(const std::string& source) {
-  State().cdSource = source;
-  State().cd.reset();
+  TheMusicState().cdSource = source;
+  TheMusicState().cd.reset();
 }
 
 std::int32_t Constructor(void* window) {
@@ -79,19 +79,19 @@ void Destructor() {
   SendCd("stop cdaudio");
   SendCd("close cdaudio");
   // Each graph ends its playback as it is released.
-  State().table.Clear();
+  TheMusicState().table.Clear();
 }
 
-void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }
+void SetErrorHandler(std::int32_t* holder) { TheMusicState().errorSink = holder; }
 
-void PassCoreData(CoreData* data) { State().core = data; }
+void PassCoreData(CoreData* data) { TheMusicState().core = data; }
 
 void RefreshD3D(std::int32_t mode) { (void)mode; }
 
 }  // namespace music
 
 void MusicFillSlots(EntryTable& table) {
-  music::State().entries = &table;
+  music::TheMusicState().entries = &table;
   ModuleSlots& slots = table.modules[kModuleMusic];
   slots.Constructor = music::Constructor;
   slots.Destructor = music::Destructor;

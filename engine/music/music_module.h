@@ -31,7 +31,7 @@ void UseCdSource(const std::string& source);
 
 // Module state, for the commands.
 MusicTable& Table();
-CoreData* Core();
+CoreData* LinkedCoreData();  // the core data block PassCoreData linked, or null
 void Report(std::int32_t code);
 media::StreamOutput& Output();
 bool Threaded();

@@ -83,7 +83,7 @@ void MixUpToNow() {
   const std::size_t frames = static_cast<std::size_t>(due - r.mixedFrames);
   const std::size_t start = r.mix.size();
   r.mix.resize(start + frames * 2, 0);
-  if (device) device->Render(r.mix.data() + start, frames);
+  if (device) device->render(r.mix.data() + start, frames);
   r.mixedFrames = due;
 }
 

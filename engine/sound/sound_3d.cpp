@@ -50,7 +50,7 @@ float Scaled(int soundId, int axis) {
 }
 
 float Stored(int soundId, int axis, const char* message) {
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return 0.0f;
   const SoundEntry* entry = InRange(soundId) ? s.table.Find(soundId) : nullptr;
   if (!entry) {
@@ -72,18 +72,18 @@ void PositionSound(int soundId, float x, float y, float z) {
   const float dz = entry->position.z - entry->committedPosition.z;
   const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (d > kMinMove &&
-      entry->buffer3D->SetPosition(entry->position, audio::Apply::Deferred) == audio::Result::Ok)
+      entry->buffer3D->setPosition(entry->position, audio::Apply::Deferred) == audio::Result::Ok)
     entry->committedPosition = entry->position;
 }
 
 void PositionListener(float x, float y, float z) {
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   s.listenerPosition = {x / 100.0f, y / 100.0f, z / 100.0f};
-  if (s.listener) s.listener->SetPosition(s.listenerPosition, audio::Apply::Deferred);
+  if (s.listener) s.listener->setPosition(s.listenerPosition, audio::Apply::Deferred);
 }
 
 void RotateListener(float angleX, float angleY, float angleZ) {
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   s.listenerAngles = {angleX, angleY, angleZ};
   Matrix3 m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   m = Multiply(RotX(angleX * kRadiansPerDegree), m);
@@ -92,17 +92,17 @@ void RotateListener(float angleX, float angleY, float angleZ) {
   // (0, 0, 1) * M and (0, 1, 0) * M are the third and second rows.
   const audio::Vec3 front{m.m[2][0], m.m[2][1], m.m[2][2]};
   const audio::Vec3 top{m.m[1][0], m.m[1][1], m.m[1][2]};
-  if (s.listener) s.listener->SetOrientation(front, top, audio::Apply::Deferred);
+  if (s.listener) s.listener->setOrientation(front, top, audio::Apply::Deferred);
 }
 
 void ScaleListener(float scale) {
   // A scale that gives no valid pair of distances changes none, rather than only the minimum.
   if (!(scale > 0.0f) || !std::isfinite(scale * 3000.0f)) return;
-  for (SoundEntry& e : sound::State().table) {
+  for (SoundEntry& e : sound::TheSoundState().table) {
     SoundEntry* entry = &e;
     if (!entry->buffer3D) continue;
-    entry->buffer3D->SetMinDistance(scale, audio::Apply::Deferred);
-    entry->buffer3D->SetMaxDistance(scale * 3000.0f, audio::Apply::Deferred);
+    entry->buffer3D->setMinDistance(scale, audio::Apply::Deferred);
+    entry->buffer3D->setMaxDistance(scale * 3000.0f, audio::Apply::Deferred);
   }
 }
 
@@ -119,13 +119,13 @@ float SoundPositionZ(int soundId) {
   return Scaled(soundId, 2);
 }
 
-float ListenerPositionX() { return sound::State().listenerPosition.x * 100.0f; }
-float ListenerPositionY() { return sound::State().listenerPosition.y * 100.0f; }
-float ListenerPositionZ() { return sound::State().listenerPosition.z * 100.0f; }
+float ListenerPositionX() { return sound::TheSoundState().listenerPosition.x * 100.0f; }
+float ListenerPositionY() { return sound::TheSoundState().listenerPosition.y * 100.0f; }
+float ListenerPositionZ() { return sound::TheSoundState().listenerPosition.z * 100.0f; }
 
-float ListenerAngleX() { return sound::State().listenerAngles.x; }
-float ListenerAngleY() { return sound::State().listenerAngles.y; }
-float ListenerAngleZ() { return sound::State().listenerAngles.z; }
+float ListenerAngleX() { return sound::TheSoundState().listenerAngles.x; }
+float ListenerAngleY() { return sound::TheSoundState().listenerAngles.y; }
+float ListenerAngleZ() { return sound::TheSoundState().listenerAngles.z; }
 
 float GetSoundPositionX(int soundId) {
   return Stored(soundId, 0, "GetSoundPositionX - sound does not exist");

@@ -34,19 +34,19 @@ CSound::CSound(std::vector<std::unique_ptr<audio::Buffer>> buffersIn, std::uint3
 
 CSound::~CSound() = default;
 
-bool CSound::Fill() {
+bool CSound::fill() {
   audio::Buffer& buffer = Buffer();
-  if (buffer.Status() & audio::status::BufferLost) buffer.Restore();
+  if (buffer.status() & audio::status::BufferLost) buffer.restore();
   audio::LockedRegion region;
-  if (buffer.Lock(0, 0, region, true) != audio::Result::Ok) return false;
+  if (buffer.lock(0, 0, region, true) != audio::Result::Ok) return false;
   auto block = std::make_shared<SampleBlock>();
   bool ok = true;
   if (const SampleBlock* memory = reader ? reader->MemorySource() : nullptr) {
     block->assign(memory->begin(),
                   memory->begin() + std::min<std::size_t>(memory->size(), region.firstBytes));
-  } else if (reader && reader->Rewind()) {
+  } else if (reader && reader->rewind()) {
     block->resize(region.firstBytes);
-    const std::int64_t got = reader->Read(block->data(), block->size());
+    const std::int64_t got = reader->read(block->data(), block->size());
     if (got < 0) {
       ok = false;
     } else {
@@ -56,10 +56,10 @@ bool CSound::Fill() {
     ok = false;
   }
   if (ok) {
-    WriteLocked(region, *block, SilenceOf(buffer.Format()));
+    WriteLocked(region, *block, SilenceOf(buffer.format()));
     sampleCopy = std::move(block);
   }
-  buffer.Unlock(region);
+  buffer.unlock(region);
   return ok;
 }
 
@@ -67,25 +67,25 @@ bool CSound::Refill() {
   if (!sampleCopy) return false;
   audio::Buffer& buffer = Buffer();
   audio::LockedRegion region;
-  if (buffer.Lock(0, 0, region, true) != audio::Result::Ok) return false;
-  WriteLocked(region, *sampleCopy, SilenceOf(buffer.Format()));
-  buffer.Unlock(region);
+  if (buffer.lock(0, 0, region, true) != audio::Result::Ok) return false;
+  WriteLocked(region, *sampleCopy, SilenceOf(buffer.format()));
+  buffer.unlock(region);
   return true;
 }
 
 bool CSound::RestoreLost() {
   audio::Buffer& buffer = Buffer();
-  if (!(buffer.Status() & audio::status::BufferLost)) return true;
+  if (!(buffer.status() & audio::status::BufferLost)) return true;
   // A device that keeps the buffer lost gets a second's worth of tries, not a hung program.
   constexpr int kTries = 100;
-  audio::Result restored = buffer.Restore();
+  audio::Result restored = buffer.restore();
   for (int i = 1; i < kTries && restored == audio::Result::BufferLost; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    restored = buffer.Restore();
+    restored = buffer.restore();
   }
   if (restored != audio::Result::Ok) return false;
   if (!Refill()) return false;
-  buffer.SetCurrentPosition(0);
+  buffer.setCurrentPosition(0);
   return true;
 }
 
@@ -95,38 +95,38 @@ SoundBufferResult CreateSoundBuffers(audio::Device* device, const char* name,
   out.reset();
   if (!device || !name || !*name || count < 1) return SoundBufferResult::Refused;
   auto reader = std::make_shared<CWaveReader>();
-  reader->Open(name);
-  if (!reader->Format() || reader->DataBytes() == 0) return SoundBufferResult::NoData;
+  reader->open(name);
+  if (!reader->format() || reader->dataBytes() == 0) return SoundBufferResult::NoData;
 
-  std::uint32_t bytes = reader->DataBytes();
-  if (!reader->Format()->IsPcm()) {
-    const std::vector<std::uint8_t> packed = reader->ReadAllData();
+  std::uint32_t bytes = reader->dataBytes();
+  if (!reader->format()->isPcm()) {
+    const std::vector<std::uint8_t> packed = reader->readAllData();
     if (packed.empty()) return SoundBufferResult::NoData;
-    codec::Conversion converted = codec::ConvertToPcm(*reader->Format(), packed);
+    codec::Conversion converted = codec::convertToPcm(*reader->format(), packed);
     if (converted.ok()) {
-      reader->SetFormat(converted.format);
+      reader->setFormat(converted.format);
       bytes = static_cast<std::uint32_t>(converted.pcm.size());
       reader->SetMemorySource(std::move(converted.pcm));
     } else {
       bytes = 0;
     }
   }
-  const codec::WaveFormat format = *reader->Format();
+  const codec::WaveFormat format = *reader->format();
   const audio::BufferDesc desc{flags, bytes, &format};
   std::vector<std::unique_ptr<audio::Buffer>> buffers(1);
-  if (bytes == 0 || device->CreateBuffer(desc, buffers[0]) != audio::Result::Ok)
+  if (bytes == 0 || device->createBuffer(desc, buffers[0]) != audio::Result::Ok)
     return SoundBufferResult::NotPlayable;
   for (std::uint32_t i = 1; i < count; ++i) {
     std::unique_ptr<audio::Buffer> copy;
-    if (device->DuplicateBuffer(*buffers[0], copy) != audio::Result::Ok)
+    if (device->duplicateBuffer(*buffers[0], copy) != audio::Result::Ok)
       return SoundBufferResult::NotPlayable;
     buffers.push_back(std::move(copy));
   }
   auto sound = std::make_unique<CSound>(std::move(buffers), bytes, reader, false);
-  const bool filled = sound->Fill();
-  for (auto& buffer : sound->buffers) buffer->SetCurrentPosition(0);
+  const bool filled = sound->fill();
+  for (auto& buffer : sound->buffers) buffer->setCurrentPosition(0);
   reader->FreeMemorySource();
-  reader->Close();
+  reader->close();
   if (!filled) return SoundBufferResult::NotPlayable;
   out = std::move(sound);
   return SoundBufferResult::Ok;
@@ -136,7 +136,7 @@ std::unique_ptr<CSound> CloneSoundBuffers(audio::Device& device, const CSound& s
   std::vector<std::unique_ptr<audio::Buffer>> buffers;
   for (const auto& buffer : source.buffers) {
     std::unique_ptr<audio::Buffer> copy;
-    if (device.DuplicateBuffer(*buffer, copy) != audio::Result::Ok) return nullptr;
+    if (device.duplicateBuffer(*buffer, copy) != audio::Result::Ok) return nullptr;
     buffers.push_back(std::move(copy));
   }
   auto clone =

@@ -23,7 +23,7 @@ class CSound {
   // Writes the reader's samples (its memory source, else its file) into the first buffer and
   // keeps them as sampleCopy. False when the buffer cannot be locked or the reader has nothing
   // left to read; the buffer then keeps its contents.
-  bool Fill();
+  bool fill();
   // Brings a lost first buffer back with the samples of sampleCopy and its play position at 0.
   // False when the buffer stays lost or has nothing to be filled with.
   bool RestoreLost();

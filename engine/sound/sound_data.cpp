@@ -28,11 +28,11 @@ std::int32_t MakeSoundFromData(std::int32_t soundId, const std::uint8_t* samples
       static_cast<std::uint32_t>(bytes) > audio::kMaxBufferBytes)
     return 0;
   codec::WaveFormat header;
-  if (!codec::WaveFormat::FromBytes(std::span(format, codec::WaveFormat::kFixedBytes), header) ||
+  if (!codec::WaveFormat::fromBytes(std::span(format, codec::WaveFormat::kFixedBytes), header) ||
       !audio::playableFormat(header))
     return 0;
 
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   sound::RemoveSound(soundId);
   const std::optional<std::string> folder = sound::TemporaryFolder();
   if (!folder) return 0;
@@ -64,11 +64,11 @@ void GetSoundData(std::int32_t soundId, std::uint8_t* format, std::uint8_t** dat
   };
   if (format) std::memset(format, 0, codec::WaveFormat::kHeaderBytes);
   hand(nullptr, 0, 0, 0, 0);
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   SoundEntry* entry = s.table.Find(soundId);
-  if (!entry || !entry->sound || !entry->sound->reader || !entry->sound->reader->Format()) return;
+  if (!entry || !entry->sound || !entry->sound->reader || !entry->sound->reader->format()) return;
   const CSound& sound = *entry->sound;
-  const codec::WaveFormat& wave = *sound.reader->Format();
+  const codec::WaveFormat& wave = *sound.reader->format();
   const std::uint32_t n = sound.bufferBytes;
   std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[n ? n : 1]);
   if (!block) return;
@@ -79,7 +79,7 @@ void GetSoundData(std::int32_t soundId, std::uint8_t* format, std::uint8_t** dat
   std::memset(block.get() + copied, wave.bitsPerSample == 8 ? 0x80 : 0x00, n - copied);
 
   if (format) {
-    const std::vector<std::uint8_t> head = wave.ToBytes(false);
+    const std::vector<std::uint8_t> head = wave.toBytes(false);
     std::memcpy(format, head.data(), codec::WaveFormat::kHeaderBytes);
   }
   const std::uint32_t avg = wave.avgBytesPerSec;
@@ -88,7 +88,7 @@ void GetSoundData(std::int32_t soundId, std::uint8_t* format, std::uint8_t** dat
 }
 
 void GetSoundData(std::uint8_t* handedOut) {
-  auto& blocks = sound::State().handedOut;
+  auto& blocks = sound::TheSoundState().handedOut;
   for (auto it = blocks.begin(); it != blocks.end(); ++it) {
     if (it->get() != handedOut) continue;
     blocks.erase(it);

@@ -27,7 +27,7 @@ bool EndsWithOgg(const char* name) {
 }
 
 void Load(const char* name, bool fits, int soundId, bool is3D) {
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
   if (!InRange(soundId)) return Report(err::kSoundIdRange);
   if (s.table.Find(soundId)) return Report(err::kSoundExists);
@@ -36,8 +36,8 @@ void Load(const char* name, bool fits, int soundId, bool is3D) {
   // The format checks read the header once; the buffer creation reads the file on its own.
   {
     CWaveReader check;
-    check.Open(name);
-    const codec::WaveFormat* format = check.Format();
+    check.open(name);
+    const codec::WaveFormat* format = check.format();
     if (!format || (is3D && format->channels > 1)) return Report(err::kSoundLoad);
   }
   std::unique_ptr<CSound> made;
@@ -47,7 +47,7 @@ void Load(const char* name, bool fits, int soundId, bool is3D) {
 
   auto entry = std::make_unique<SoundEntry>();
   entry->is3D = is3D ? 1 : 0;
-  if (is3D) entry->buffer3D = made->Buffer().Query3D();
+  if (is3D) entry->buffer3D = made->Buffer().query3D();
   entry->sound = std::move(made);
   s.table.Add(soundId, std::move(entry));
 }
@@ -57,7 +57,7 @@ void LoadNamed(const char* fileName, int soundId, bool is3D) {
   char name[kMaxPath] = {};
   const bool fits =
       fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
-  CoreData* core = sound::State().core;
+  CoreData* core = sound::TheSoundState().core;
   if (fits) {
     std::memcpy(name, fileName, std::strlen(fileName) + 1);
     if (core && core->resolveMediaPath) core->resolveMediaPath(name);
@@ -81,7 +81,7 @@ void Load3DSound(const char* fileName, int soundId) {
 
 void CloneSound(int newSoundId, int sourceSoundId) {
   TA_COMMAND(newSoundId, sourceSoundId);
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
   if (!InRange(sourceSoundId)) return Report(err::kSoundIdRange);
   SoundEntry* source = s.table.Find(sourceSoundId);
@@ -89,7 +89,7 @@ void CloneSound(int newSoundId, int sourceSoundId) {
   if (!InRange(newSoundId)) return Report(err::kSoundIdRange);
   if (s.table.Find(newSoundId)) return Report(err::kSoundExists);
 
-  for (auto& buffer : source->sound->buffers) buffer->Stop();
+  for (auto& buffer : source->sound->buffers) buffer->stop();
   // Neither buffer plays now, so neither sound may claim to.
   source->playing = source->looping = source->paused = 0;
 
@@ -103,14 +103,14 @@ void CloneSound(int newSoundId, int sourceSoundId) {
   entry->loopEnd = source->loopEnd;
   entry->position = source->position;
   entry->committedPosition = source->committedPosition;
-  if (entry->is3D) entry->buffer3D = copy->Buffer().Query3D();
+  if (entry->is3D) entry->buffer3D = copy->Buffer().query3D();
   entry->sound = std::move(copy);
   s.table.Add(newSoundId, std::move(entry));
 }
 
 void DeleteSound(int soundId) {
   TA_COMMAND(soundId);
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
   if (!InRange(soundId)) return Report(err::kSoundIdRange);
   if (!s.table.Find(soundId)) return Report(err::kSoundMissing);

@@ -15,36 +15,36 @@ namespace {
 bool StartDevice(sound::ModuleState& s) {
   s.device = EnginePlatform().makeSoundDevice();
   if (!s.device) return false;
-  if (s.device->SetCooperativeLevel(s.ownerWindow, audio::Cooperation::Priority) !=
+  if (s.device->setCooperativeLevel(s.ownerWindow, audio::Cooperation::Priority) !=
       audio::Result::Ok)
     return false;
   std::unique_ptr<audio::PrimaryBuffer> primary;
-  if (s.device->CreatePrimaryBuffer(audio::caps::PrimaryBuffer, primary) != audio::Result::Ok)
+  if (s.device->createPrimaryBuffer(audio::caps::PrimaryBuffer, primary) != audio::Result::Ok)
     return false;
-  return primary->SetFormat(codec::WaveFormat::Pcm(2, 22050, 16)) == audio::Result::Ok;
+  return primary->setFormat(codec::WaveFormat::pcm(2, 22050, 16)) == audio::Result::Ok;
 }
 
 void StartListener(sound::ModuleState& s) {
   std::unique_ptr<audio::PrimaryBuffer> primary;
-  if (s.device->CreatePrimaryBuffer(audio::caps::Ctrl3D | audio::caps::PrimaryBuffer, primary) !=
+  if (s.device->createPrimaryBuffer(audio::caps::Ctrl3D | audio::caps::PrimaryBuffer, primary) !=
       audio::Result::Ok)
     return;
-  s.listener = primary->QueryListener();
+  s.listener = primary->queryListener();
   if (!s.listener) return;
   constexpr auto kDeferred = audio::Apply::Deferred;
-  s.listener->SetDistanceFactor(1.0f, kDeferred);
-  s.listener->SetPosition({0.0f, 0.0f, 0.0f}, kDeferred);
-  s.listener->SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, kDeferred);
-  s.listener->SetRolloffFactor(1.0f, kDeferred);
-  s.listener->SetVelocity({0.0f, 0.0f, 0.0f}, kDeferred);
-  s.listener->SetDopplerFactor(1.0f, kDeferred);
+  s.listener->setDistanceFactor(1.0f, kDeferred);
+  s.listener->setPosition({0.0f, 0.0f, 0.0f}, kDeferred);
+  s.listener->setOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, kDeferred);
+  s.listener->setRolloffFactor(1.0f, kDeferred);
+  s.listener->setVelocity({0.0f, 0.0f, 0.0f}, kDeferred);
+  s.listener->setDopplerFactor(1.0f, kDeferred);
 }
 
 }  // namespace
 
 namespace sound {
 
-ModuleState& State() {
+ModuleState& TheSoundState() {
   static ModuleState state;
   return state;
 }
@@ -53,17 +53,17 @@ std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
   return EnginePlatform().makeCaptureDevice();
 }
 
-void Report(std::int32_t code) { RecordError(State().errorSink, code); }
+void Report(std::int32_t code) { RecordError(TheSoundState().errorSink, code); }
 
 void RemoveSound(std::int32_t number) {
   // The entry's buffers and 3D interface go with it.
-  State().table.Remove(number);
+  TheSoundState().table.Remove(number);
 }
 
-audio::Device* Device() { return State().initialised ? State().device.get() : nullptr; }
+audio::Device* Device() { return TheSoundState().initialised ? TheSoundState().device.get() : nullptr; }
 
 std::int32_t Constructor(void* window) {
-  ModuleState& s = State();
+  ModuleState& s = TheSoundState();
   Destructor();
   s.ownerWindow = window;
   if (!StartDevice(s)) {
@@ -76,7 +76,7 @@ std::int32_t Constructor(void* window) {
 }
 
 void Destructor() {
-  ModuleState& s = State();
+  ModuleState& s = TheSoundState();
   s.recordingDevice.reset();
   s.recordingSoundId = 0;
   s.table.Clear();
@@ -89,9 +89,9 @@ void Destructor() {
   s.handedOut.clear();
 }
 
-void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }
+void SetErrorHandler(std::int32_t* holder) { TheSoundState().errorSink = holder; }
 
-void PassCoreData(CoreData* data) { State().core = data; }
+void PassCoreData(CoreData* data) { TheSoundState().core = data; }
 
 void RefreshD3D(std::int32_t mode) { (void)mode; }
 
@@ -116,7 +116,7 @@ namespace sound {
 bool InRange(int n) { return n >= 1 && n <= kMaxId; }
 
 SoundEntry* Existing(int n) {
-  ModuleState& s = State();
+  ModuleState& s = TheSoundState();
   if (!s.initialised) return nullptr;
   if (!InRange(n)) {
     Report(err::kSoundIdRange);

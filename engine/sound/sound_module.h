@@ -51,7 +51,7 @@ struct ModuleState {
 // A new capture device from the engine's platform; null when none opens.
 std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice();
 
-ModuleState& State();
+ModuleState& TheSoundState();
 void Report(std::int32_t code);
 
 bool InRange(int n);  // 1 to 22000000

@@ -17,7 +17,7 @@ constexpr std::uint32_t kNoWindow = 0xFFFFFFFFu;
 // Plays the buffer from where it stands, restoring it first when the device lost it.
 void Start(CSound& sound, std::uint32_t flags) {
   if (!sound.RestoreLost()) return;
-  sound.Buffer().Play(flags);
+  sound.Buffer().play(flags);
 }
 
 void PlayFrom(SoundEntry& entry, std::uint32_t startByte) {
@@ -25,9 +25,9 @@ void PlayFrom(SoundEntry& entry, std::uint32_t startByte) {
   entry.playing = 1;
   entry.looping = 0;
   audio::Buffer& buffer = entry.sound->Buffer();
-  buffer.Stop();
-  buffer.SetCurrentPosition(0);
-  buffer.SetCurrentPosition(startByte);  // refused beyond the end: then it plays from 0
+  buffer.stop();
+  buffer.setCurrentPosition(0);
+  buffer.setCurrentPosition(startByte);  // refused beyond the end: then it plays from 0
   Start(*entry.sound, 0);
 }
 
@@ -62,10 +62,10 @@ void LoopSound(int soundId, int loopStart, int loopEnd, int firstPosition) {
   entry->playing = 1;
   entry->looping = 1;
   audio::Buffer& buffer = entry->sound->Buffer();
-  buffer.Stop();
-  buffer.SetCurrentPosition(0);
-  buffer.Stop();
-  if (firstPosition != -1) buffer.SetCurrentPosition(static_cast<std::uint32_t>(firstPosition));
+  buffer.stop();
+  buffer.setCurrentPosition(0);
+  buffer.stop();
+  if (firstPosition != -1) buffer.setCurrentPosition(static_cast<std::uint32_t>(firstPosition));
   Start(*entry->sound, audio::kPlayLooping);
 }
 
@@ -75,11 +75,11 @@ void StopSound(int soundId) {
   if (!entry) return;
   entry->playing = 0;
   audio::Buffer& buffer = entry->sound->Buffer();
-  buffer.Stop();
-  buffer.SetCurrentPosition(0);
+  buffer.stop();
+  buffer.setCurrentPosition(0);
   entry->looping = 0;
   entry->paused = 0;
-  buffer.Stop();
+  buffer.stop();
 }
 
 void PauseSound(int soundId) {
@@ -87,7 +87,7 @@ void PauseSound(int soundId) {
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   entry->paused = 1;
-  entry->sound->Buffer().Stop();
+  entry->sound->Buffer().stop();
 }
 
 void ResumeSound(int soundId) {
@@ -103,7 +103,7 @@ void SetSoundPan(int soundId, int pan) {
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (pan < audio::kPanLeft || pan > audio::kPanRight) return Report(err::kSoundPan);
-  entry->sound->Buffer().SetPan(pan);  // a 3D sound has no pan control: nothing happens
+  entry->sound->Buffer().setPan(pan);  // a 3D sound has no pan control: nothing happens
 }
 
 void SetSoundSpeed(int soundId, int frequency) {
@@ -111,7 +111,7 @@ void SetSoundSpeed(int soundId, int frequency) {
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
   if (frequency < 100 || frequency > 100000) return Report(err::kSoundSpeed);
-  entry->sound->Buffer().SetFrequency(static_cast<std::uint32_t>(frequency));
+  entry->sound->Buffer().setFrequency(static_cast<std::uint32_t>(frequency));
 }
 
 void SetSoundVolume(int soundId, int percent) {
@@ -120,12 +120,12 @@ void SetSoundVolume(int soundId, int percent) {
   if (!entry) return;
   if (percent < 0 || percent > 100) return Report(err::kSoundVolume);
   entry->volume = percent;
-  entry->sound->Buffer().SetVolume(VolumeLevel(percent));
+  entry->sound->Buffer().setVolume(VolumeLevel(percent));
 }
 
 int SoundExist(int soundId) {
   TA_COMMAND(soundId);
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return 0;
   if (!InRange(soundId)) {
     Report(err::kSoundIdRange);
@@ -162,7 +162,7 @@ int SoundPan(int soundId) {
   TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   std::int32_t pan = 0;
-  if (entry && entry->sound->Buffer().GetPan(pan) != audio::Result::Ok) pan = 0;
+  if (entry && entry->sound->Buffer().getPan(pan) != audio::Result::Ok) pan = 0;
   return pan;
 }
 
@@ -170,7 +170,7 @@ int SoundSpeed(int soundId) {
   TA_COMMAND(soundId);
   const SoundEntry* entry = Existing(soundId);
   std::uint32_t hz = 0;
-  if (entry && entry->sound->Buffer().GetFrequency(hz) != audio::Result::Ok) hz = 0;
+  if (entry && entry->sound->Buffer().getFrequency(hz) != audio::Result::Ok) hz = 0;
   return static_cast<int>(hz);
 }
 
@@ -183,23 +183,23 @@ int SoundVolume(int soundId) {
 namespace sound {
 
 void Update() {
-  ModuleState& s = State();
+  ModuleState& s = TheSoundState();
   for (SoundEntry& e : s.table) {
     SoundEntry* entry = &e;
     if (!entry->playing) continue;
     audio::Buffer& buffer = entry->sound->Buffer();
     if (entry->looping) {
       std::uint32_t play = 0;
-      buffer.GetCurrentPosition(&play, nullptr);
+      buffer.getCurrentPosition(&play, nullptr);
       // Unsigned: a loop end of -1 is no upper bound.
       if (entry->loopStart != kNoWindow && (play < entry->loopStart || play > entry->loopEnd))
-        buffer.SetCurrentPosition(entry->loopStart);
-    } else if (!(buffer.Status() & audio::status::Playing)) {
+        buffer.setCurrentPosition(entry->loopStart);
+    } else if (!(buffer.status() & audio::status::Playing)) {
       entry->playing = 0;
     }
   }
   if (s.listener && ++s.commitCounter > 1) {
-    s.listener->CommitDeferredSettings();
+    s.listener->commitDeferredSettings();
     s.commitCounter = 0;
   }
 }

@@ -13,7 +13,7 @@ using sound::Report;
 
 void RecordSound(int soundId, int durationMs) {
   TA_COMMAND(soundId, durationMs);
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
   if (!InRange(soundId)) return Report(err::kSoundIdRange);
   s.recordingSoundId = soundId;
@@ -29,7 +29,7 @@ void RecordSound(int soundId, int durationMs) {
 
 void StopRecordingSound() {
   TA_COMMAND();
-  sound::ModuleState& s = sound::State();
+  sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised || !s.recordingDevice) return;
   s.recordingDevice->stop();
   const std::int32_t id = s.recordingSoundId;

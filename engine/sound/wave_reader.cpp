@@ -2,36 +2,36 @@
 
 #include <utility>
 
-codec::OpenResult CWaveReader::Open(const std::string& name) {
+codec::OpenResult CWaveReader::open(const std::string& name) {
   hasFormat_ = false;
   format_ = codec::WaveFormat{};
   dataBytes_ = 0;
-  codec::OpenResult result = reader_.Open(name);
-  if (result == codec::OpenResult::Ok && reader_.DeclaredDataBytes() > reader_.DataBytes()) {
-    reader_.Close();
+  codec::OpenResult result = reader_.open(name);
+  if (result == codec::OpenResult::Ok && reader_.declaredDataBytes() > reader_.dataBytes()) {
+    reader_.close();
     result = codec::OpenResult::NoData;
   }
   if (result != codec::OpenResult::Ok) return result;
-  format_ = reader_.Format();
+  format_ = reader_.format();
   hasFormat_ = true;
-  dataBytes_ = reader_.DataBytes();
+  dataBytes_ = reader_.dataBytes();
   return result;
 }
 
-void CWaveReader::SetFormat(const codec::WaveFormat& format) {
+void CWaveReader::setFormat(const codec::WaveFormat& format) {
   format_ = format;
   hasFormat_ = true;
 }
 
-std::int64_t CWaveReader::Read(void* destination, std::size_t count) {
-  return reader_.Read(destination, count);
+std::int64_t CWaveReader::read(void* destination, std::size_t count) {
+  return reader_.read(destination, count);
 }
 
-bool CWaveReader::Rewind() { return reader_.Rewind(); }
+bool CWaveReader::rewind() { return reader_.rewind(); }
 
-std::vector<std::uint8_t> CWaveReader::ReadAllData() { return reader_.ReadAllData(); }
+std::vector<std::uint8_t> CWaveReader::readAllData() { return reader_.readAllData(); }
 
-void CWaveReader::Close() { reader_.Close(); }
+void CWaveReader::close() { reader_.close(); }
 
 void CWaveReader::SetMemorySource(std::vector<std::uint8_t> pcm) {
   memorySource_ = std::move(pcm);

@@ -13,26 +13,26 @@
 class CWaveReader {
  public:
   // Opens the file, or else the embedded resource of that name. On any failure the reader has
-  // no format and no source; the open itself is not an error, callers test Format().
+  // no format and no source; the open itself is not an error, callers test format().
   // A "data" chunk that claims more bytes than the source holds fails the open: the file was
   // cut short, and its size must not decide how much is allocated.
-  codec::OpenResult Open(const std::string& name);
+  codec::OpenResult open(const std::string& name);
   // Null when no format could be read.
-  const codec::WaveFormat* Format() const { return hasFormat_ ? &format_ : nullptr; }
+  const codec::WaveFormat* format() const { return hasFormat_ ? &format_ : nullptr; }
   // Replaces the header after the samples were converted to another format.
-  void SetFormat(const codec::WaveFormat& format);
-  std::uint32_t DataBytes() const { return dataBytes_; }
+  void setFormat(const codec::WaveFormat& format);
+  std::uint32_t dataBytes() const { return dataBytes_; }
 
   // Copies up to count bytes of the data not yet read; -1 when the source is closed or ends
   // first.
-  std::int64_t Read(void* destination, std::size_t count);
+  std::int64_t read(void* destination, std::size_t count);
   // Moves back to the first data byte; false when the source is closed.
-  bool Rewind();
+  bool rewind();
   // Every data byte; empty on failure.
-  std::vector<std::uint8_t> ReadAllData();
+  std::vector<std::uint8_t> readAllData();
   // Closes the source. The format stays.
-  void Close();
-  bool IsOpen() const { return reader_.IsOpen(); }
+  void close();
+  bool isOpen() const { return reader_.isOpen(); }
 
   // Converted samples that fills copy from in place of the file.
   void SetMemorySource(std::vector<std::uint8_t> pcm);

@@ -39,7 +39,7 @@ bool Overlap(const SpriteRecord& a, const SpriteRecord& b) {
 
 // Number of the first sprite in creation order, other than `self`, that overlaps it; 0 if none.
 std::int32_t Search(int self) {
-  const SpriteModule& m = Sprites();
+  const SpriteModule& m = TheSpriteState();
   const SpriteRecord& a = m.table.At(self);
   if (a.image <= 0) return 0;
   const Box box = BoxOf(a);
@@ -72,7 +72,7 @@ int SpriteOverlap(int spriteA, int spriteB) {
     return 0;
   }
   if (spriteB == 0) return Search(a);
-  const SpriteModule& m = Sprites();
+  const SpriteModule& m = TheSpriteState();
   return Overlap(m.table.At(a), m.table.At(b)) ? 1 : 0;
 }
 
@@ -84,7 +84,7 @@ int SpriteCollision(int spriteA, int spriteB) {
     SpriteError(err::kSpriteMissing);
     return 0;
   }
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   std::int32_t result = 0;
   int hit = -1;
   if (spriteB == 0) {

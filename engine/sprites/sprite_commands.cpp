@@ -43,7 +43,7 @@ void ReadImage(SpriteRecord& r, std::int32_t image) {
 }
 
 SpriteRecord* CreateSprite(std::int32_t id, float x, float y, std::int32_t image) {
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   if (m.autoBackdrop) {
     m.autoBackdrop = false;
     m.backdropMode = 2;
@@ -122,7 +122,7 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
   if (!InRange(down)) return SpriteError(err::kSpriteDown);
   if (imageId > kMaxId || imageId < 0) return SpriteError(err::kSpriteImageIdRange);
 
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   CoreData* core = m.core;
   if (core && core->resolveMediaPath) core->resolveMediaPath(path);
   MediaHook(core ? core->unscrambleMedia : nullptr, path);
@@ -166,7 +166,7 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
 void DeleteSprite(int spriteId) {
   TA_COMMAND(spriteId);
   if (!Checked(spriteId)) return;
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   m.table.Remove(spriteId);
   if (m.table.Empty()) m.backdropMode = 0;
 }
@@ -308,11 +308,11 @@ void ShowSprite(int spriteId) {
 }
 
 void HideAllSprites() {
-  for (SpriteRecord& r : Sprites().table) r.visible = 0;
+  for (SpriteRecord& r : TheSpriteState().table) r.visible = 0;
 }
 
 void ShowAllSprites() {
-  for (SpriteRecord& r : Sprites().table) r.visible = 1;
+  for (SpriteRecord& r : TheSpriteState().table) r.visible = 1;
 }
 
 void SetSpriteAlpha(int spriteId, int alpha) {
@@ -364,7 +364,7 @@ void CloneSprite(int spriteId, int newSpriteId) {
   if (!InRange(newSpriteId)) return SpriteError(err::kSpriteIdRange);
   if (FindSprite(newSpriteId)) return SpriteError(err::kSpriteExists);
   const SpriteRecord copy = *r;  // the append may move the table
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   m.table.Add(newSpriteId, copy);
 }
 
@@ -373,10 +373,10 @@ void SetSpritePriority(int spriteId, int priority) {
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   r->priority = priority;
-  if (priority > Sprites().maxPriority) Sprites().maxPriority = priority;
+  if (priority > TheSpriteState().maxPriority) TheSpriteState().maxPriority = priority;
 }
 
-void SetSpriteFilter(int flag) { Sprites().filter = flag; }
+void SetSpriteFilter(int flag) { TheSpriteState().filter = flag; }
 
 void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
   TA_COMMAND(spriteId, backdropMode, transparent);
@@ -385,7 +385,7 @@ void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
   if (Above(transparent, 1)) return SpriteError(err::kSpriteTransparency);
   SpriteRecord* r = FindSprite(spriteId);
   if (!r) r = CreateSprite(spriteId, 0.0f, 0.0f, -1);
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   m.backdropMode = backdropMode;
   m.autoBackdrop = false;
   if (r) r->transparent = static_cast<std::uint8_t>(transparent);

@@ -78,11 +78,11 @@ bool EnsureStates(gfx::Device* dev) {
 void DrawList(const std::vector<const SpriteRecord*>& list) {
   using gfx::RenderState;
   gfx::Device* dev = list.empty() ? nullptr : list.front()->device;
-  if (!dev) dev = Sprites().device;
+  if (!dev) dev = TheSpriteState().device;
   if (!dev) return;
   if (!list.empty() && EnsureStates(dev)) {
     Draw().states->apply();
-    const std::uint32_t f = Sprites().filter == 0 ? gfx::filter::Point : gfx::filter::Linear;
+    const std::uint32_t f = TheSpriteState().filter == 0 ? gfx::filter::Point : gfx::filter::Linear;
     dev->setSamplerState(0, gfx::SamplerState::MagFilter, f);
     dev->setSamplerState(0, gfx::SamplerState::MinFilter, f);
     std::uint8_t blending = 1;
@@ -115,7 +115,7 @@ void DrawOne(const SpriteRecord& r) {
 }  // namespace
 
 void DrawAllSprites() {
-  const SpriteModule& m = Sprites();
+  const SpriteModule& m = TheSpriteState();
   DrawState& d = Draw();
   if (d.list.capacity() < 100) d.list.reserve(100);
   // A stable sort gives the same order as walking the table once per priority, without a
@@ -140,7 +140,7 @@ void DrawAllSprites() {
 }
 
 void SaveBackdrop() {
-  const SpriteModule& m = Sprites();
+  const SpriteModule& m = TheSpriteState();
   DrawState& d = Draw();
   gfx::Device* dev = m.device;
   if (!dev) return;
@@ -160,7 +160,7 @@ void SaveBackdrop() {
 }
 
 void RestoreBackdrop() {
-  const SpriteModule& m = Sprites();
+  const SpriteModule& m = TheSpriteState();
   DrawState& d = Draw();
   gfx::Device* dev = m.device;
   if (!dev) return;
@@ -188,7 +188,7 @@ void PasteSprite(int spriteId, int x, int y) {
 void DrawImageImmediately(std::int32_t image, std::int32_t x, std::int32_t y, float uLimit,
                           float vLimit, std::int32_t transparent) {
   SpriteRecord r;
-  r.device = Sprites().device;
+  r.device = TheSpriteState().device;
   r.image = image;
   r.texture = SpriteImageTexture(image);
   r.width = SpriteImageWidth(image);
@@ -210,7 +210,7 @@ void DrawImageImmediately(std::int32_t image, std::int32_t x, std::int32_t y, fl
 void DrawTextureImmediately(gfx::Texture* texture, float uLimit, float vLimit, std::int32_t left,
                             std::int32_t top, std::int32_t right, std::int32_t bottom) {
   SpriteRecord r;
-  r.device = Sprites().device;
+  r.device = TheSpriteState().device;
   r.image = 0;
   r.texture = texture;
   r.transparent = 0;
@@ -234,5 +234,5 @@ void ReleaseSpriteDeviceObjects() {
 }
 
 void RebuildSpriteDeviceObjects() {
-  if (gfx::Device* dev = Sprites().device) EnsureStates(dev);
+  if (gfx::Device* dev = TheSpriteState().device) EnsureStates(dev);
 }

@@ -23,8 +23,8 @@ void AngleCosSin(float angle, float& c, float& s) {
   // The range test comes first so that huge, negative and NaN angles never reach the index.
   if (angle >= 0.0f && angle < 360.0f && std::trunc(angle) == angle) {
     const int a = static_cast<int>(angle);
-    c = Sprites().cosTable[a];
-    s = Sprites().sinTable[a];
+    c = TheSpriteState().cosTable[a];
+    s = TheSpriteState().sinTable[a];
     return;
   }
   const float r = static_cast<float>(static_cast<double>(angle) * kDegToRad);

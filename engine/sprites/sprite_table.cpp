@@ -8,7 +8,7 @@ namespace {
 SpriteModule g_sprites;
 }
 
-SpriteModule& Sprites() { return g_sprites; }
+SpriteModule& TheSpriteState() { return g_sprites; }
 
 void ResetSpriteModule() {
   SpriteModule& m = g_sprites;
@@ -32,33 +32,33 @@ int FindSpriteIndex(std::int32_t id) { return g_sprites.table.IndexOf(id); }
 SpriteRecord* FindSprite(std::int32_t id) { return g_sprites.table.Find(id); }
 
 namespace {
-const ImageSlots* Images() { return g_sprites.entries ? &g_sprites.entries->image : nullptr; }
+const ImageSlots* TheImageState() { return g_sprites.entries ? &g_sprites.entries->image : nullptr; }
 }  // namespace
 
 std::int32_t SpriteImageExists(std::int32_t image) {
   // Out-of-range numbers would make the image module record an error of its own.
   if (image < 1 || image > kMaxId) return 0;
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->Exist ? s->Exist(image) : 0;
 }
 gfx::Texture* SpriteImageTexture(std::int32_t image) {
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->Texture ? s->Texture(image) : nullptr;
 }
 std::int32_t SpriteImageWidth(std::int32_t image) {
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->Width ? s->Width(image) : -1;
 }
 std::int32_t SpriteImageHeight(std::int32_t image) {
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->Height ? s->Height(image) : -1;
 }
 float SpriteImageUMax(std::int32_t image) {
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->UMax ? s->UMax(image) : 1.0f;
 }
 float SpriteImageVMax(std::int32_t image) {
-  const ImageSlots* s = Images();
+  const ImageSlots* s = TheImageState();
   return s && s->VMax ? s->VMax(image) : 1.0f;
 }
 

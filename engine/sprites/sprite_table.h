@@ -29,7 +29,7 @@ struct SpriteModule {
   float sinTable[360] = {};
 };
 
-SpriteModule& Sprites();
+SpriteModule& TheSpriteState();
 
 // Back to the state at program start, the services kept.
 void ResetSpriteModule();

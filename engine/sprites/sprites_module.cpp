@@ -10,7 +10,7 @@
 namespace sprites {
 
 std::int32_t Constructor(void*) {
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   ResetSpriteModule();
   FillTrigTables(m);
   m.device = SpriteCurrentDevice();
@@ -18,21 +18,21 @@ std::int32_t Constructor(void*) {
 }
 
 void Destructor() {
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   m.table.Clear();
   m.backdropMode = 0;
   ReleaseSpriteDeviceObjects();
 }
 
-void SetErrorHandler(std::int32_t* holder) { Sprites().errorHolder = holder; }
+void SetErrorHandler(std::int32_t* holder) { TheSpriteState().errorHolder = holder; }
 
 void PassCoreData(CoreData* data) {
-  Sprites().core = data;
+  TheSpriteState().core = data;
   if (data) data->spriteBackdropColour = 0xFF000080u;
 }
 
 void RefreshD3D(std::int32_t mode) {
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   if (mode == 0) {
     ReleaseSpriteDeviceObjects();
   } else if (mode == 1) {
@@ -52,7 +52,7 @@ void SaveSpriteBackdrop() { SaveBackdrop(); }
 void RestoreSpriteBackdrop() { RestoreBackdrop(); }
 
 void RefreshSpriteImages() {
-  SpriteModule& m = Sprites();
+  SpriteModule& m = TheSpriteState();
   gfx::Device* device = SpriteCurrentDevice();
   for (SpriteRecord& r : m.table) {
     r.device = device;
@@ -89,7 +89,7 @@ void DrawImageNowSlot(std::int32_t image, std::int32_t x, std::int32_t y,
 }  // namespace
 
 void SpritesFillSlots(EntryTable& table) {
-  Sprites().entries = &table;
+  TheSpriteState().entries = &table;
   ModuleSlots& m = table.modules[kModuleSprites];
   m.Constructor = sprites::Constructor;
   m.Destructor = sprites::Destructor;

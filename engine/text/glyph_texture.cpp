@@ -112,13 +112,13 @@ void BuildGlyphTexture(TextState& s) {
   std::memset(s.glyphInside, 0, sizeof s.glyphInside);
   std::memset(s.glyphInk, 0, sizeof s.glyphInk);
   s.scale = 1.0f;
-  s.font = font::Font::Open(s.fontName, s.charSet, s.fontSize);
+  s.font = font::Font::open(s.fontName, s.charSet, s.fontSize);
   if (!s.font) {  // not a single usable font on this system
     ShowRuntimeError(kTextureFailed);
     return;
   }
 
-  int side = font::SheetSideFor(*s.font);
+  int side = font::sheetSideFor(*s.font);
   int limit = s.device ? s.device->caps().maxTextureWidth : side;
   if (GlyphTextureSideLimit() > 0) limit = std::min(limit, GlyphTextureSideLimit());
   if (limit > 0 && limit < side) {
@@ -126,7 +126,7 @@ void BuildGlyphTexture(TextState& s) {
     s.scale = static_cast<float>(limit) / static_cast<float>(side);
     side = limit;
     const int height = std::max(1, static_cast<int>(static_cast<float>(s.fontSize) * s.scale));
-    if (auto smaller = font::Font::Open(s.fontName, s.charSet, height)) s.font = std::move(smaller);
+    if (auto smaller = font::Font::open(s.fontName, s.charSet, height)) s.font = std::move(smaller);
   }
   s.textureSide = side;
 
@@ -140,7 +140,7 @@ void BuildGlyphTexture(TextState& s) {
 
   bool laidOut = false;
   try {
-    laidOut = font::BuildGlyphSheet(*s.font, side, g_sheet);
+    laidOut = font::buildGlyphSheet(*s.font, side, g_sheet);
   } catch (const std::bad_alloc&) {
     g_sheet = font::GlyphSheet{};
   }

@@ -45,7 +45,7 @@ void DrawBatch(gfx::Device& device, int triangles) {
 }  // namespace
 
 void Text(int x, int y, const char* text) {
-  TextState& s = TextLibraryState();
+  TextState& s = TheTextState();
   SyncColours(s);
   if (!text || !s.device || !s.glyphTexture || !s.vertexBuffer) return;
   gfx::Device& device = *s.device;

@@ -100,7 +100,7 @@ gfx::Format AdapterFormat(const TextState& s) {
 
 }  // namespace
 
-TextState& TextLibraryState() { return g_text; }
+TextState& TheTextState() { return g_text; }
 TextCounters& TextLibraryCounters() { return g_counters; }
 void SetGlyphTextureSideLimit(int side) { g_sideLimit = side > 0 ? side : 0; }
 int GlyphTextureSideLimit() { return g_sideLimit; }

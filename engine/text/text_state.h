@@ -56,7 +56,7 @@ struct TextState {
   std::unique_ptr<font::Font> font;  // kept until the next build
 };
 
-TextState& TextLibraryState();
+TextState& TheTextState();
 
 // Running totals that survive device rebuilds, for diagnostics and tests.
 struct TextCounters {

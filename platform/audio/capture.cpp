@@ -116,7 +116,7 @@ std::vector<std::int16_t> resample(const std::vector<std::int16_t>& in, std::uin
 
 }  // namespace
 
-codec::WaveFormat captureFormat() { return codec::WaveFormat::Pcm(1, kCaptureRate, 16); }
+codec::WaveFormat captureFormat() { return codec::WaveFormat::pcm(1, kCaptureRate, 16); }
 
 std::uint64_t captureFrames(std::uint64_t ms) { return ms * kCaptureRate / 1000; }
 
@@ -124,7 +124,7 @@ bool CaptureDevice::save(const std::string& path) {
   const std::vector<std::int16_t> samples = recorded();
   const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
   std::uint8_t head[44];
-  const std::vector<std::uint8_t> format = captureFormat().ToBytes(false);
+  const std::vector<std::uint8_t> format = captureFormat().toBytes(false);
   std::copy_n("RIFF", 4, head);
   put32(head + 4, bytes + 36);
   std::copy_n("WAVEfmt ", 8, head + 8);
@@ -157,11 +157,11 @@ std::shared_ptr<const CaptureSource> makeSampleSource(std::vector<std::int16_t> 
 std::shared_ptr<const CaptureSource> loadCaptureSource(const std::string& path) {
   if (!files::regularFileExists(path)) return nullptr;
   codec::WaveReader reader;
-  if (reader.Open(path) != codec::OpenResult::Ok) return nullptr;
-  codec::WaveFormat format = reader.Format();
-  std::vector<std::uint8_t> data = reader.ReadAllData();
-  if (!format.IsPcm()) {
-    codec::Conversion converted = codec::ConvertToPcm(format, data);
+  if (reader.open(path) != codec::OpenResult::Ok) return nullptr;
+  codec::WaveFormat format = reader.format();
+  std::vector<std::uint8_t> data = reader.readAllData();
+  if (!format.isPcm()) {
+    codec::Conversion converted = codec::convertToPcm(format, data);
     if (!converted.ok()) return nullptr;
     format = converted.format;
     data = std::move(converted.pcm);

@@ -30,14 +30,14 @@ bool UsableOutputFormat(const codec::WaveFormat& f) {
 void SdlCallback(void* user, Uint8* stream, int len) {
   auto* mixer = static_cast<Mixer*>(user);
   const std::size_t frameBytes = mixer->output.blockAlign;
-  mixer->Render(stream, static_cast<std::size_t>(len) / frameBytes);
+  mixer->render(stream, static_cast<std::size_t>(len) / frameBytes);
 }
 
 }  // namespace
 
 // ---- Device -----------------------------------------------------------------------------
 
-std::unique_ptr<Device> Device::Create(const DeviceOptions& options, Result* why) {
+std::unique_ptr<Device> Device::create(const DeviceOptions& options, Result* why) {
   auto fail = [&](Result r) {
     if (why) *why = r;
     return std::unique_ptr<Device>();
@@ -49,7 +49,7 @@ std::unique_ptr<Device> Device::Create(const DeviceOptions& options, Result* why
   device->mixer_ = std::make_shared<Mixer>(options.blockFrames);
   if (options.backend == Backend::Desktop) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(Result::NoDriver);
-    if (!device->OpenSdl(device->mixer_->output)) {
+    if (!device->openSdl(device->mixer_->output)) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       device->backend_ = Backend::Headless;  // nothing for the destructor to close
       return fail(Result::NoDriver);
@@ -61,12 +61,12 @@ std::unique_ptr<Device> Device::Create(const DeviceOptions& options, Result* why
 
 Device::~Device() {
   if (backend_ == Backend::Desktop) {
-    CloseSdl();
+    closeSdl();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 }
 
-bool Device::OpenSdl(const codec::WaveFormat& format) {
+bool Device::openSdl(const codec::WaveFormat& format) {
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(format.samplesPerSec);
   want.format = format.bitsPerSample == 16 ? AUDIO_S16SYS : AUDIO_U8;
@@ -84,46 +84,46 @@ bool Device::OpenSdl(const codec::WaveFormat& format) {
   return true;
 }
 
-void Device::CloseSdl() {
+void Device::closeSdl() {
   if (sdlDevice_ != 0) SDL_CloseAudioDevice(sdlDevice_);
   sdlDevice_ = 0;
 }
 
-Result Device::SetCooperativeLevel(void*, Cooperation level) {
+Result Device::setCooperativeLevel(void*, Cooperation level) {
   cooperative_ = level != Cooperation::Normal;
   return Result::Ok;
 }
 
-Result Device::CreatePrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimaryBuffer>& out) {
+Result Device::createPrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimaryBuffer>& out) {
   if (!(flags & caps::PrimaryBuffer)) return Result::InvalidParam;
   out.reset(new PrimaryBuffer(this, flags));
   return Result::Ok;
 }
 
-codec::WaveFormat Device::OutputFormat() const {
+codec::WaveFormat Device::outputFormat() const {
   Lock lock(mixer_->mutex);
   return mixer_->output;
 }
 
-Result Device::ApplyOutputFormat(const codec::WaveFormat& format) {
+Result Device::applyOutputFormat(const codec::WaveFormat& format) {
   if (!cooperative_) return Result::InvalidCall;
   if (!UsableOutputFormat(format)) return Result::BadFormat;
-  codec::WaveFormat clean = codec::WaveFormat::Pcm(format.channels, format.samplesPerSec,
+  codec::WaveFormat clean = codec::WaveFormat::pcm(format.channels, format.samplesPerSec,
                                                    format.bitsPerSample);
-  const codec::WaveFormat old = OutputFormat();
+  const codec::WaveFormat old = outputFormat();
   if (old == clean) return Result::Ok;
   if (backend_ == Backend::Desktop) {
-    CloseSdl();
+    closeSdl();
     {
       Lock lock(mixer_->mutex);
       mixer_->output = clean;
     }
-    if (!OpenSdl(clean)) {
+    if (!openSdl(clean)) {
       {
         Lock lock(mixer_->mutex);
         mixer_->output = old;
       }
-      OpenSdl(old);
+      openSdl(old);
       return Result::NoDriver;
     }
     return Result::Ok;
@@ -133,7 +133,7 @@ Result Device::ApplyOutputFormat(const codec::WaveFormat& format) {
   return Result::Ok;
 }
 
-Result Device::CreateBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out) {
+Result Device::createBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out) {
   out.reset();
   if (desc.flags & caps::PrimaryBuffer) return Result::InvalidParam;
   if (!desc.format) return Result::InvalidParam;
@@ -159,12 +159,12 @@ Result Device::CreateBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out
   voice->bytes = desc.bytes;
   voice->frames = frames;
   voice->frameBytes = frameBytes;
-  mixer_->Register(voice.get());
+  mixer_->add(voice.get());
   out.reset(new Buffer(mixer_, std::move(voice)));
   return Result::Ok;
 }
 
-Result Device::DuplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& out) {
+Result Device::duplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& out) {
   out.reset();
   auto voice = std::make_shared<VoiceState>();
   {
@@ -182,12 +182,12 @@ Result Device::DuplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& ou
     voice->active3D = s.active3D;
     voice->pending3D = s.pending3D;
   }
-  mixer_->Register(voice.get());
+  mixer_->add(voice.get());
   out.reset(new Buffer(mixer_, std::move(voice)));
   return Result::Ok;
 }
 
-Result Device::CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+Result Device::createStream(std::uint32_t channels, std::uint32_t sampleRate,
                             std::uint32_t capacityFrames, std::unique_ptr<StreamVoice>& out) {
   out.reset();
   if (channels < 1 || channels > 2 || sampleRate < 1000 || sampleRate > 192000 ||
@@ -199,18 +199,18 @@ Result Device::CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
   } catch (const std::bad_alloc&) {
     return Result::OutOfMemory;
   }
-  mixer_->Register(state.get());
+  mixer_->add(state.get());
   out.reset(new StreamVoice(mixer_, std::move(state)));
   return Result::Ok;
 }
 
-bool Device::Render(void* out, std::size_t frames) {
+bool Device::render(void* out, std::size_t frames) {
   if (backend_ != Backend::Headless || !out) return false;
-  mixer_->Render(out, frames);
+  mixer_->render(out, frames);
   return true;
 }
 
-void Device::LoseBuffers() {
+void Device::loseBuffers() {
   Lock lock(mixer_->mutex);
   for (VoiceState* v : mixer_->voices) {
     v->lost = true;
@@ -221,13 +221,13 @@ void Device::LoseBuffers() {
 
 // ---- PrimaryBuffer ----------------------------------------------------------------------
 
-Result PrimaryBuffer::SetFormat(const codec::WaveFormat& format) {
-  return device_->ApplyOutputFormat(format);
+Result PrimaryBuffer::setFormat(const codec::WaveFormat& format) {
+  return device_->applyOutputFormat(format);
 }
 
-codec::WaveFormat PrimaryBuffer::Format() const { return device_->OutputFormat(); }
+codec::WaveFormat PrimaryBuffer::format() const { return device_->outputFormat(); }
 
-std::shared_ptr<Listener> PrimaryBuffer::QueryListener() {
+std::shared_ptr<Listener> PrimaryBuffer::queryListener() {
   if (!(flags_ & caps::Ctrl3D)) return nullptr;
   if (!device_->listener_) device_->listener_.reset(new Listener(device_->mixer_));
   return device_->listener_;
@@ -238,13 +238,13 @@ std::shared_ptr<Listener> PrimaryBuffer::QueryListener() {
 Buffer::Buffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<VoiceState> voice)
     : mixer_(std::move(mixer)), voice_(std::move(voice)) {}
 
-Buffer::~Buffer() { mixer_->Unregister(voice_.get()); }
+Buffer::~Buffer() { mixer_->remove(voice_.get()); }
 
-std::uint32_t Buffer::Bytes() const { return voice_->bytes; }
-std::uint32_t Buffer::Flags() const { return voice_->flags; }
-const codec::WaveFormat& Buffer::Format() const { return voice_->format; }
+std::uint32_t Buffer::bytes() const { return voice_->bytes; }
+std::uint32_t Buffer::flags() const { return voice_->flags; }
+const codec::WaveFormat& Buffer::format() const { return voice_->format; }
 
-Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, bool entire) {
+Result Buffer::lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, bool entire) {
   out = LockedRegion{};
   audio::Lock lock(mixer_->mutex);
   VoiceState& v = *voice_;
@@ -265,7 +265,7 @@ Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out
   return Result::Ok;
 }
 
-Result Buffer::Unlock(const LockedRegion& region) {
+Result Buffer::unlock(const LockedRegion& region) {
   audio::Lock lock(mixer_->mutex);
   SampleMemory& m = *voice_->memory;
   const std::uint8_t* base = m.bytes.data();
@@ -275,7 +275,7 @@ Result Buffer::Unlock(const LockedRegion& region) {
   return Result::Ok;
 }
 
-Result Buffer::Play(std::uint32_t flags) {
+Result Buffer::play(std::uint32_t flags) {
   audio::Lock lock(mixer_->mutex);
   if (voice_->lost) return Result::BufferLost;
   voice_->playing = true;
@@ -283,13 +283,13 @@ Result Buffer::Play(std::uint32_t flags) {
   return Result::Ok;
 }
 
-Result Buffer::Stop() {
+Result Buffer::stop() {
   audio::Lock lock(mixer_->mutex);
   voice_->playing = false;
   return Result::Ok;
 }
 
-Result Buffer::SetCurrentPosition(std::uint32_t bytes) {
+Result Buffer::setCurrentPosition(std::uint32_t bytes) {
   audio::Lock lock(mixer_->mutex);
   VoiceState& v = *voice_;
   if (bytes >= v.bytes) return Result::InvalidParam;
@@ -297,13 +297,13 @@ Result Buffer::SetCurrentPosition(std::uint32_t bytes) {
   return Result::Ok;
 }
 
-Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) const {
+Result Buffer::getCurrentPosition(std::uint32_t* play, std::uint32_t* write) const {
   audio::Lock lock(mixer_->mutex);
   const VoiceState& v = *voice_;
   const std::uint64_t frame = (v.position >> 32) % v.frames;
   std::uint64_t writeFrame = frame;
   if (v.playing) {
-    const auto lead = static_cast<std::uint64_t>(std::ceil(mixer_->StepOf(v) * mixer_->blockFrames));
+    const auto lead = static_cast<std::uint64_t>(std::ceil(mixer_->stepOf(v) * mixer_->blockFrames));
     writeFrame = (frame + lead) % v.frames;
   }
   if (play) *play = static_cast<std::uint32_t>(frame * v.frameBytes);
@@ -311,7 +311,7 @@ Result Buffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) con
   return Result::Ok;
 }
 
-std::uint32_t Buffer::Status() const {
+std::uint32_t Buffer::status() const {
   audio::Lock lock(mixer_->mutex);
   std::uint32_t s = 0;
   if (voice_->playing) s |= status::Playing;
@@ -320,7 +320,7 @@ std::uint32_t Buffer::Status() const {
   return s;
 }
 
-Result Buffer::Restore() {
+Result Buffer::restore() {
   audio::Lock lock(mixer_->mutex);
   VoiceState& v = *voice_;
   if (!v.lost) return Result::Ok;
@@ -331,7 +331,7 @@ Result Buffer::Restore() {
   return Result::Ok;
 }
 
-Result Buffer::SetVolume(std::int32_t hundredths) {
+Result Buffer::setVolume(std::int32_t hundredths) {
   if (!(voice_->flags & caps::CtrlVolume)) return Result::InvalidCall;
   if (hundredths < kVolumeMin || hundredths > kVolumeMax) return Result::InvalidParam;
   audio::Lock lock(mixer_->mutex);
@@ -339,14 +339,14 @@ Result Buffer::SetVolume(std::int32_t hundredths) {
   return Result::Ok;
 }
 
-Result Buffer::GetVolume(std::int32_t& hundredths) const {
+Result Buffer::getVolume(std::int32_t& hundredths) const {
   if (!(voice_->flags & caps::CtrlVolume)) return Result::InvalidCall;
   audio::Lock lock(mixer_->mutex);
   hundredths = voice_->volume;
   return Result::Ok;
 }
 
-Result Buffer::SetPan(std::int32_t pan) {
+Result Buffer::setPan(std::int32_t pan) {
   if (!(voice_->flags & caps::CtrlPan)) return Result::InvalidCall;
   if (pan < kPanLeft || pan > kPanRight) return Result::InvalidParam;
   audio::Lock lock(mixer_->mutex);
@@ -354,14 +354,14 @@ Result Buffer::SetPan(std::int32_t pan) {
   return Result::Ok;
 }
 
-Result Buffer::GetPan(std::int32_t& pan) const {
+Result Buffer::getPan(std::int32_t& pan) const {
   if (!(voice_->flags & caps::CtrlPan)) return Result::InvalidCall;
   audio::Lock lock(mixer_->mutex);
   pan = voice_->pan;
   return Result::Ok;
 }
 
-Result Buffer::SetFrequency(std::uint32_t hz) {
+Result Buffer::setFrequency(std::uint32_t hz) {
   if (!(voice_->flags & caps::CtrlFrequency)) return Result::InvalidCall;
   if (hz != kFrequencyOriginal && (hz < kFrequencyMin || hz > kFrequencyMax))
     return Result::InvalidParam;
@@ -370,14 +370,14 @@ Result Buffer::SetFrequency(std::uint32_t hz) {
   return Result::Ok;
 }
 
-Result Buffer::GetFrequency(std::uint32_t& hz) const {
+Result Buffer::getFrequency(std::uint32_t& hz) const {
   if (!(voice_->flags & caps::CtrlFrequency)) return Result::InvalidCall;
   audio::Lock lock(mixer_->mutex);
   hz = voice_->frequency ? voice_->frequency : voice_->format.samplesPerSec;
   return Result::Ok;
 }
 
-std::shared_ptr<Buffer3D> Buffer::Query3D() {
+std::shared_ptr<Buffer3D> Buffer::query3D() {
   if (!(voice_->flags & caps::Ctrl3D)) return nullptr;
   return std::shared_ptr<Buffer3D>(new Buffer3D(mixer_, voice_));
 }
@@ -388,40 +388,40 @@ Buffer3D::Buffer3D(std::shared_ptr<Mixer> mixer, std::shared_ptr<VoiceState> voi
     : mixer_(std::move(mixer)), voice_(std::move(voice)) {}
 
 template <typename F>
-Result Buffer3D::Change(Apply apply, F&& change) {
+Result Buffer3D::change(Apply apply, F&& change) {
   audio::Lock lock(mixer_->mutex);
   change(voice_->pending3D);
   if (apply == Apply::Immediate) change(voice_->active3D);
   return Result::Ok;
 }
 
-Result Buffer3D::SetPosition(Vec3 position, Apply apply) {
+Result Buffer3D::setPosition(Vec3 position, Apply apply) {
   if (!Finite(position)) return Result::InvalidParam;
-  return Change(apply, [&](Source3D& s) { s.position = position; });
+  return change(apply, [&](Source3D& s) { s.position = position; });
 }
 
-Result Buffer3D::SetVelocity(Vec3 velocity, Apply apply) {
+Result Buffer3D::setVelocity(Vec3 velocity, Apply apply) {
   if (!Finite(velocity)) return Result::InvalidParam;
-  return Change(apply, [&](Source3D& s) { s.velocity = velocity; });
+  return change(apply, [&](Source3D& s) { s.velocity = velocity; });
 }
 
-Result Buffer3D::SetMinDistance(float distance, Apply apply) {
+Result Buffer3D::setMinDistance(float distance, Apply apply) {
   if (!std::isfinite(distance) || distance <= 0.0f) return Result::InvalidParam;
-  return Change(apply, [&](Source3D& s) { s.minDistance = distance; });
+  return change(apply, [&](Source3D& s) { s.minDistance = distance; });
 }
 
-Result Buffer3D::SetMaxDistance(float distance, Apply apply) {
+Result Buffer3D::setMaxDistance(float distance, Apply apply) {
   if (!std::isfinite(distance) || distance <= 0.0f) return Result::InvalidParam;
-  return Change(apply, [&](Source3D& s) { s.maxDistance = distance; });
+  return change(apply, [&](Source3D& s) { s.maxDistance = distance; });
 }
 
-Result Buffer3D::SetMode(Mode3D mode, Apply apply) {
+Result Buffer3D::setMode(Mode3D mode, Apply apply) {
   if (mode != Mode3D::Normal && mode != Mode3D::HeadRelative && mode != Mode3D::Disabled)
     return Result::InvalidParam;
-  return Change(apply, [&](Source3D& s) { s.mode = mode; });
+  return change(apply, [&](Source3D& s) { s.mode = mode; });
 }
 
-Source3D Buffer3D::Settings() const {
+Source3D Buffer3D::settings() const {
   audio::Lock lock(mixer_->mutex);
   return voice_->pending3D;
 }
@@ -429,54 +429,54 @@ Source3D Buffer3D::Settings() const {
 // ---- Listener ---------------------------------------------------------------------------
 
 template <typename F>
-Result Listener::Change(Apply apply, F&& change) {
+Result Listener::change(Apply apply, F&& change) {
   audio::Lock lock(mixer_->mutex);
   change(mixer_->listenerPending);
   if (apply == Apply::Immediate) change(mixer_->listenerActive);
   return Result::Ok;
 }
 
-Result Listener::SetPosition(Vec3 position, Apply apply) {
+Result Listener::setPosition(Vec3 position, Apply apply) {
   if (!Finite(position)) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) { l.position = position; });
+  return change(apply, [&](Listener3D& l) { l.position = position; });
 }
 
-Result Listener::SetVelocity(Vec3 velocity, Apply apply) {
+Result Listener::setVelocity(Vec3 velocity, Apply apply) {
   if (!Finite(velocity)) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) { l.velocity = velocity; });
+  return change(apply, [&](Listener3D& l) { l.velocity = velocity; });
 }
 
-Result Listener::SetOrientation(Vec3 front, Vec3 top, Apply apply) {
+Result Listener::setOrientation(Vec3 front, Vec3 top, Apply apply) {
   if (!Finite(front) || !Finite(top)) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) {
+  return change(apply, [&](Listener3D& l) {
     l.front = front;
     l.top = top;
   });
 }
 
-Result Listener::SetDistanceFactor(float factor, Apply apply) {
+Result Listener::setDistanceFactor(float factor, Apply apply) {
   if (!std::isfinite(factor) || factor <= 0.0f) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) { l.distanceFactor = factor; });
+  return change(apply, [&](Listener3D& l) { l.distanceFactor = factor; });
 }
 
-Result Listener::SetRolloffFactor(float factor, Apply apply) {
+Result Listener::setRolloffFactor(float factor, Apply apply) {
   if (!(factor >= 0.0f && factor <= 10.0f)) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) { l.rolloffFactor = factor; });
+  return change(apply, [&](Listener3D& l) { l.rolloffFactor = factor; });
 }
 
-Result Listener::SetDopplerFactor(float factor, Apply apply) {
+Result Listener::setDopplerFactor(float factor, Apply apply) {
   if (!(factor >= 0.0f && factor <= 10.0f)) return Result::InvalidParam;
-  return Change(apply, [&](Listener3D& l) { l.dopplerFactor = factor; });
+  return change(apply, [&](Listener3D& l) { l.dopplerFactor = factor; });
 }
 
-Result Listener::CommitDeferredSettings() {
+Result Listener::commitDeferredSettings() {
   audio::Lock lock(mixer_->mutex);
   mixer_->listenerActive = mixer_->listenerPending;
   for (VoiceState* v : mixer_->voices) v->active3D = v->pending3D;
   return Result::Ok;
 }
 
-Listener3D Listener::Settings() const {
+Listener3D Listener::settings() const {
   audio::Lock lock(mixer_->mutex);
   return mixer_->listenerPending;
 }
@@ -486,83 +486,83 @@ Listener3D Listener::Settings() const {
 StreamVoice::StreamVoice(std::shared_ptr<Mixer> mixer, std::shared_ptr<StreamState> state)
     : mixer_(std::move(mixer)), state_(std::move(state)) {}
 
-StreamVoice::~StreamVoice() { mixer_->Unregister(state_.get()); }
+StreamVoice::~StreamVoice() { mixer_->remove(state_.get()); }
 
-std::uint32_t StreamVoice::Channels() const {
-  return static_cast<std::uint32_t>(state_->ring.Channels());
+std::uint32_t StreamVoice::channels() const {
+  return static_cast<std::uint32_t>(state_->ring.channels());
 }
-std::uint32_t StreamVoice::SampleRate() const { return state_->sampleRate; }
+std::uint32_t StreamVoice::sampleRate() const { return state_->sampleRate; }
 
-std::size_t StreamVoice::Write(const std::int16_t* frames, std::size_t count) {
+std::size_t StreamVoice::write(const std::int16_t* frames, std::size_t count) {
   if (!frames) return 0;
-  return state_->ring.Push(count, [frames](std::size_t i) { return frames[i] * (1.0f / 32768.0f); });
+  return state_->ring.push(count, [frames](std::size_t i) { return frames[i] * (1.0f / 32768.0f); });
 }
 
-std::size_t StreamVoice::Write(const float* frames, std::size_t count) {
+std::size_t StreamVoice::write(const float* frames, std::size_t count) {
   if (!frames) return 0;
-  return state_->ring.Push(count, [frames](std::size_t i) {
+  return state_->ring.push(count, [frames](std::size_t i) {
     const float v = frames[i];
     return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
   });
 }
 
-std::size_t StreamVoice::WritableFrames() const { return state_->ring.WritableFrames(); }
+std::size_t StreamVoice::writableFrames() const { return state_->ring.writableFrames(); }
 
-void StreamVoice::EndOfStream() { state_->endOfStream.store(true, std::memory_order_release); }
+void StreamVoice::endOfStream() { state_->endOfStream.store(true, std::memory_order_release); }
 
-void StreamVoice::Play() {
+void StreamVoice::play() {
   audio::Lock lock(mixer_->mutex);
   state_->playing = true;
 }
 
-void StreamVoice::Pause() {
+void StreamVoice::pause() {
   audio::Lock lock(mixer_->mutex);
   state_->playing = false;
 }
 
-bool StreamVoice::Playing() const {
+bool StreamVoice::playing() const {
   audio::Lock lock(mixer_->mutex);
   return state_->playing;
 }
 
-Result StreamVoice::SetVolume(std::int32_t hundredths) {
+Result StreamVoice::setVolume(std::int32_t hundredths) {
   if (hundredths < kVolumeMin || hundredths > kVolumeMax) return Result::InvalidParam;
   audio::Lock lock(mixer_->mutex);
   state_->volume = hundredths;
   return Result::Ok;
 }
 
-Result StreamVoice::SetRate(double rate) {
+Result StreamVoice::setRate(double rate) {
   if (!(rate >= 0.01 && rate <= 100.0)) return Result::InvalidParam;
   audio::Lock lock(mixer_->mutex);
   state_->rate = rate;
   return Result::Ok;
 }
 
-void StreamVoice::Flush() {
+void StreamVoice::flush() {
   audio::Lock lock(mixer_->mutex);
-  state_->ring.Discard();
+  state_->ring.discard();
   state_->phase = 0.0;
   state_->framesPlayed = 0;
   state_->endOfStream.store(false, std::memory_order_release);
 }
 
-std::uint64_t StreamVoice::FramesPlayed() const {
+std::uint64_t StreamVoice::framesPlayed() const {
   audio::Lock lock(mixer_->mutex);
   return state_->framesPlayed;
 }
 
-std::uint64_t StreamVoice::Underruns() const {
+std::uint64_t StreamVoice::underruns() const {
   audio::Lock lock(mixer_->mutex);
   return state_->underruns;
 }
 
-bool StreamVoice::Drained() const {
+bool StreamVoice::drained() const {
   audio::Lock lock(mixer_->mutex);
-  return state_->endOfStream.load(std::memory_order_acquire) && state_->ring.ReadableFrames() == 0;
+  return state_->endOfStream.load(std::memory_order_acquire) && state_->ring.readableFrames() == 0;
 }
 
-void StreamVoice::SetRefill(std::function<void()> refill) {
+void StreamVoice::setRefill(std::function<void()> refill) {
   audio::Lock lock(mixer_->mutex);
   state_->refill = std::move(refill);
 }

@@ -1,7 +1,7 @@
 // The sound device: a primary buffer whose format is the output format, secondary buffers that
 // hold whole sounds, 3D buffers and a 3D listener with deferred settings, streaming voices fed
 // by a decoder thread, and our own mixer behind them. Output goes to an SDL audio callback on a
-// desktop or, headless, to memory through Render().
+// desktop or, headless, to memory through render().
 //
 // Threads: every call except the producer side of StreamVoice comes from one control thread.
 // The mixer runs on the audio thread and shares the voices with the control thread under one
@@ -91,19 +91,19 @@ struct LockedRegion {
 
 class Buffer3D {
  public:
-  Result SetPosition(Vec3 position, Apply apply);
-  Result SetVelocity(Vec3 velocity, Apply apply);
-  Result SetMinDistance(float distance, Apply apply);
-  Result SetMaxDistance(float distance, Apply apply);
-  Result SetMode(Mode3D mode, Apply apply);
+  Result setPosition(Vec3 position, Apply apply);
+  Result setVelocity(Vec3 velocity, Apply apply);
+  Result setMinDistance(float distance, Apply apply);
+  Result setMaxDistance(float distance, Apply apply);
+  Result setMode(Mode3D mode, Apply apply);
   // The settings including those still deferred.
-  Source3D Settings() const;
+  Source3D settings() const;
 
  private:
   friend class Buffer;
   Buffer3D(std::shared_ptr<Mixer> mixer, std::shared_ptr<VoiceState> voice);
   template <typename F>
-  Result Change(Apply apply, F&& change);
+  Result change(Apply apply, F&& change);
   std::shared_ptr<Mixer> mixer_;
   std::shared_ptr<VoiceState> voice_;
 };
@@ -115,35 +115,35 @@ class Buffer {
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
-  std::uint32_t Bytes() const;
-  std::uint32_t Flags() const;
-  const codec::WaveFormat& Format() const;
+  std::uint32_t bytes() const;
+  std::uint32_t flags() const;
+  const codec::WaveFormat& format() const;
 
   // Lock bytes from offset (wrapping at the end); entire locks the whole buffer. While any
   // lock on the sample memory is open, the mixer plays silence from it.
-  Result Lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, bool entire = false);
-  Result Unlock(const LockedRegion& region);
+  Result lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, bool entire = false);
+  Result unlock(const LockedRegion& region);
 
-  Result Play(std::uint32_t flags);
-  Result Stop();
+  Result play(std::uint32_t flags);
+  Result stop();
   // Play position in bytes; must lie inside the buffer. Rounded down to a whole frame.
-  Result SetCurrentPosition(std::uint32_t bytes);
+  Result setCurrentPosition(std::uint32_t bytes);
   // The play cursor, and the write cursor one output block of this buffer's samples ahead of
   // it while playing (equal to the play cursor when stopped). Either may be null.
-  Result GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) const;
-  std::uint32_t Status() const;
+  Result getCurrentPosition(std::uint32_t* play, std::uint32_t* write) const;
+  std::uint32_t status() const;
   // Clears the lost state; the samples are gone and must be written again.
-  Result Restore();
+  Result restore();
 
-  Result SetVolume(std::int32_t hundredths);  // kVolumeMin..kVolumeMax
-  Result GetVolume(std::int32_t& hundredths) const;
-  Result SetPan(std::int32_t pan);  // kPanLeft..kPanRight
-  Result GetPan(std::int32_t& pan) const;
-  Result SetFrequency(std::uint32_t hz);  // kFrequencyMin..kFrequencyMax, or original
-  Result GetFrequency(std::uint32_t& hz) const;
+  Result setVolume(std::int32_t hundredths);  // kVolumeMin..kVolumeMax
+  Result getVolume(std::int32_t& hundredths) const;
+  Result setPan(std::int32_t pan);  // kPanLeft..kPanRight
+  Result getPan(std::int32_t& pan) const;
+  Result setFrequency(std::uint32_t hz);  // kFrequencyMin..kFrequencyMax, or original
+  Result getFrequency(std::uint32_t& hz) const;
 
   // The 3D interface of a buffer made with caps::Ctrl3D; null otherwise.
-  std::shared_ptr<Buffer3D> Query3D();
+  std::shared_ptr<Buffer3D> query3D();
 
  private:
   friend class Device;
@@ -154,21 +154,21 @@ class Buffer {
 
 class Listener {
  public:
-  Result SetPosition(Vec3 position, Apply apply);
-  Result SetVelocity(Vec3 velocity, Apply apply);
-  Result SetOrientation(Vec3 front, Vec3 top, Apply apply);
-  Result SetDistanceFactor(float factor, Apply apply);
-  Result SetRolloffFactor(float factor, Apply apply);  // 0..10
-  Result SetDopplerFactor(float factor, Apply apply);  // 0..10
+  Result setPosition(Vec3 position, Apply apply);
+  Result setVelocity(Vec3 velocity, Apply apply);
+  Result setOrientation(Vec3 front, Vec3 top, Apply apply);
+  Result setDistanceFactor(float factor, Apply apply);
+  Result setRolloffFactor(float factor, Apply apply);  // 0..10
+  Result setDopplerFactor(float factor, Apply apply);  // 0..10
   // Applies every deferred setting of the listener and of all 3D buffers at once.
-  Result CommitDeferredSettings();
-  Listener3D Settings() const;  // including deferred settings
+  Result commitDeferredSettings();
+  Listener3D settings() const;  // including deferred settings
 
  private:
   friend class PrimaryBuffer;
   explicit Listener(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
   template <typename F>
-  Result Change(Apply apply, F&& change);
+  Result change(Apply apply, F&& change);
   std::shared_ptr<Mixer> mixer_;
 };
 
@@ -176,10 +176,10 @@ class Listener {
 class PrimaryBuffer {
  public:
   // PCM, 1 or 2 channels, 8 or 16 bits, 8000..96000 Hz.
-  Result SetFormat(const codec::WaveFormat& format);
-  codec::WaveFormat Format() const;
+  Result setFormat(const codec::WaveFormat& format);
+  codec::WaveFormat format() const;
   // The listener, for a primary buffer made with caps::Ctrl3D; null otherwise.
-  std::shared_ptr<Listener> QueryListener();
+  std::shared_ptr<Listener> queryListener();
 
  private:
   friend class Device;
@@ -188,7 +188,7 @@ class PrimaryBuffer {
   std::uint32_t flags_;
 };
 
-// A voice fed from a ring by a producer thread (music). Write() and WritableFrames() are the
+// A voice fed from a ring by a producer thread (music). write() and writableFrames() are the
 // producer's; every other call belongs to the control thread.
 class StreamVoice {
  public:
@@ -196,31 +196,31 @@ class StreamVoice {
   StreamVoice(const StreamVoice&) = delete;
   StreamVoice& operator=(const StreamVoice&) = delete;
 
-  std::uint32_t Channels() const;
-  std::uint32_t SampleRate() const;
+  std::uint32_t channels() const;
+  std::uint32_t sampleRate() const;
 
   // Producer: queue interleaved frames; returns how many fitted.
-  std::size_t Write(const std::int16_t* frames, std::size_t count);
-  std::size_t Write(const float* frames, std::size_t count);
-  std::size_t WritableFrames() const;
+  std::size_t write(const std::int16_t* frames, std::size_t count);
+  std::size_t write(const float* frames, std::size_t count);
+  std::size_t writableFrames() const;
   // Producer: no more frames follow; the queue drains without counting underruns.
-  void EndOfStream();
+  void endOfStream();
 
-  void Play();
-  void Pause();
-  bool Playing() const;
-  Result SetVolume(std::int32_t hundredths);
-  Result SetRate(double rate);  // playback speed: 1 normal, 0.01..100
+  void play();
+  void pause();
+  bool playing() const;
+  Result setVolume(std::int32_t hundredths);
+  Result setRate(double rate);  // playback speed: 1 normal, 0.01..100
   // Drops the queued frames and the end-of-stream mark; call while the producer is idle.
-  void Flush();
+  void flush();
   // Source frames the mixer has consumed since creation or the last Flush.
-  std::uint64_t FramesPlayed() const;
+  std::uint64_t framesPlayed() const;
   // Output blocks in which the voice was playing and ran out of frames before end of stream.
-  std::uint64_t Underruns() const;
+  std::uint64_t underruns() const;
   // End of stream was marked and every queued frame has been played.
-  bool Drained() const;
+  bool drained() const;
   // Synchronous decoding: called on the rendering thread whenever the queue runs short.
-  void SetRefill(std::function<void()> refill);
+  void setRefill(std::function<void()> refill);
 
  private:
   friend class Device;
@@ -232,39 +232,39 @@ class StreamVoice {
 class Device {
  public:
   // Opens the output; null (and the reason in *why) when no output can be opened.
-  static std::unique_ptr<Device> Create(const DeviceOptions& options, Result* why = nullptr);
+  static std::unique_ptr<Device> create(const DeviceOptions& options, Result* why = nullptr);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  Backend GetBackend() const { return backend_; }
+  Backend getBackend() const { return backend_; }
   // Output block length in frames and, on a desktop, what the audio driver granted.
-  std::uint32_t BlockFrames() const { return blockFrames_; }
+  std::uint32_t blockFrames() const { return blockFrames_; }
 
-  Result SetCooperativeLevel(void* window, Cooperation level);
-  Result CreatePrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimaryBuffer>& out);
-  Result CreateBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out);
+  Result setCooperativeLevel(void* window, Cooperation level);
+  Result createPrimaryBuffer(std::uint32_t flags, std::unique_ptr<PrimaryBuffer>& out);
+  Result createBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out);
   // A new buffer sharing the source's sample memory, stopped at 0, with its settings.
-  Result DuplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& out);
-  Result CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+  Result duplicateBuffer(const Buffer& source, std::unique_ptr<Buffer>& out);
+  Result createStream(std::uint32_t channels, std::uint32_t sampleRate,
                       std::uint32_t capacityFrames, std::unique_ptr<StreamVoice>& out);
 
   // The output format (the primary buffer's).
-  codec::WaveFormat OutputFormat() const;
+  codec::WaveFormat outputFormat() const;
 
   // Headless: mixes frames frames in the output format into out. A desktop device mixes in
   // its own callback; there this renders nothing and returns false.
-  bool Render(void* out, std::size_t frames);
+  bool render(void* out, std::size_t frames);
 
   // Marks every buffer lost and stopped, as when another program takes the device.
-  void LoseBuffers();
+  void loseBuffers();
 
  private:
   friend class PrimaryBuffer;
   Device() = default;
-  Result ApplyOutputFormat(const codec::WaveFormat& format);
-  bool OpenSdl(const codec::WaveFormat& format);
-  void CloseSdl();
+  Result applyOutputFormat(const codec::WaveFormat& format);
+  bool openSdl(const codec::WaveFormat& format);
+  void closeSdl();
 
   Backend backend_ = Backend::Headless;
   std::uint32_t blockFrames_ = 256;

@@ -13,7 +13,7 @@ constexpr std::int32_t kPanCenter = 0;
 constexpr std::int32_t kPanRight = 10000;
 
 // Linear amplitude of a level: 10^(hundredths / 2000). The floor, -10000, is exact silence.
-float GainFromLevel(std::int32_t hundredths);
+float gainFromLevel(std::int32_t hundredths);
 
 struct StereoGain {
   float left = 1.0f;
@@ -22,6 +22,6 @@ struct StereoGain {
 
 // A pan attenuates only the far channel: pan > 0 lowers the left one by pan hundredths of a
 // decibel, pan < 0 the right one. Full pan silences the far channel.
-StereoGain GainsFromPan(std::int32_t pan);
+StereoGain gainsFromPan(std::int32_t pan);
 
 }  // namespace audio

@@ -55,13 +55,13 @@ std::uint64_t MixFrames(const std::uint8_t* bytes, std::uint64_t frames, bool lo
 
 Mixer::Mixer(std::uint32_t frames) : blockFrames(frames), accumulator_(2u * frames, 0.0f) {}
 
-void Mixer::Register(VoiceState* voice) {
+void Mixer::add(VoiceState* voice) {
   std::lock_guard lock(mutex);
   voices.push_back(voice);
   voice->registered = true;
 }
 
-void Mixer::Unregister(VoiceState* voice) {
+void Mixer::remove(VoiceState* voice) {
   std::lock_guard lock(mutex);
   auto it = std::find(voices.begin(), voices.end(), voice);
   if (it != voices.end()) {
@@ -71,13 +71,13 @@ void Mixer::Unregister(VoiceState* voice) {
   voice->registered = false;
 }
 
-void Mixer::Register(StreamState* stream) {
+void Mixer::add(StreamState* stream) {
   std::lock_guard lock(mutex);
   streams.push_back(stream);
   stream->registered = true;
 }
 
-void Mixer::Unregister(StreamState* stream) {
+void Mixer::remove(StreamState* stream) {
   std::lock_guard lock(mutex);
   auto it = std::find(streams.begin(), streams.end(), stream);
   if (it != streams.end()) {
@@ -87,28 +87,28 @@ void Mixer::Unregister(StreamState* stream) {
   stream->registered = false;
 }
 
-double Mixer::StepOf(const VoiceState& voice) const {
+double Mixer::stepOf(const VoiceState& voice) const {
   const double rate = voice.frequency ? voice.frequency : voice.format.samplesPerSec;
   return rate / output.samplesPerSec;
 }
 
-void Mixer::Render(void* out, std::size_t frames) {
+void Mixer::render(void* out, std::size_t frames) {
   auto* dst = static_cast<std::uint8_t*>(out);
   const std::size_t outFrameBytes = output.blockAlign;
   while (frames > 0) {
     const std::size_t n = std::min<std::size_t>(frames, blockFrames);
-    RefillShortStreams(n);
+    refillShortStreams(n);
     std::lock_guard lock(mutex);
     float* acc = accumulator_.data();
     std::fill(acc, acc + 2 * n, 0.0f);
-    MixBlock(acc, n);
-    Convert(acc, n, dst);
+    mixBlock(acc, n);
+    convert(acc, n, dst);
     dst += n * outFrameBytes;
     frames -= n;
   }
 }
 
-void Mixer::RefillShortStreams(std::size_t frames) {
+void Mixer::refillShortStreams(std::size_t frames) {
   std::vector<std::function<void()>> due;
   {
     std::lock_guard lock(mutex);
@@ -116,39 +116,39 @@ void Mixer::RefillShortStreams(std::size_t frames) {
       if (!s->refill || !s->playing || s->endOfStream.load(std::memory_order_acquire)) continue;
       const double step = s->rate * s->sampleRate / output.samplesPerSec;
       const double needed = s->phase + step * static_cast<double>(frames) + 2.0;
-      if (static_cast<double>(s->ring.ReadableFrames()) < needed) due.push_back(s->refill);
+      if (static_cast<double>(s->ring.readableFrames()) < needed) due.push_back(s->refill);
     }
   }
   // The refill writes into the ring, which takes no lock; it may also stop or end the stream.
   for (const auto& refill : due) refill();
 }
 
-void Mixer::MixBlock(float* acc, std::size_t frames) {
+void Mixer::mixBlock(float* acc, std::size_t frames) {
   for (VoiceState* v : voices) {
-    if (v->playing && !v->lost) MixVoice(*v, acc, frames);
+    if (v->playing && !v->lost) mixVoice(*v, acc, frames);
   }
   for (StreamState* s : streams) {
-    if (s->playing) MixStream(*s, acc, frames);
+    if (s->playing) mixStream(*s, acc, frames);
   }
 }
 
-void Mixer::MixVoice(VoiceState& v, float* acc, std::size_t frames) {
+void Mixer::mixVoice(VoiceState& v, float* acc, std::size_t frames) {
   float gl = 1.0f, gr = 1.0f;
   double pitch = 1.0;
   if (v.flags & 0x10u) {  // 3D buffer
-    const Placement p = Place(v.active3D, listenerActive);
+    const Placement p = place(v.active3D, listenerActive);
     gl = p.gain.left;
     gr = p.gain.right;
     pitch = p.pitch;
   } else {
-    const StereoGain pan = GainsFromPan(v.pan);
+    const StereoGain pan = gainsFromPan(v.pan);
     gl = pan.left;
     gr = pan.right;
   }
-  const float volume = GainFromLevel(v.volume);
+  const float volume = gainFromLevel(v.volume);
   gl *= volume;
   gr *= volume;
-  const auto step = static_cast<std::uint64_t>(StepOf(v) * pitch * kFixedOne);
+  const auto step = static_cast<std::uint64_t>(stepOf(v) * pitch * kFixedOne);
 
   bool ended = false;
   if (v.memory->locks > 0) {
@@ -178,11 +178,11 @@ void Mixer::MixVoice(VoiceState& v, float* acc, std::size_t frames) {
   }
 }
 
-void Mixer::MixStream(StreamState& s, float* acc, std::size_t frames) {
-  const std::size_t channels = s.ring.Channels();
-  const std::size_t avail = s.ring.ReadableFrames();
+void Mixer::mixStream(StreamState& s, float* acc, std::size_t frames) {
+  const std::size_t channels = s.ring.channels();
+  const std::size_t avail = s.ring.readableFrames();
   const bool eos = s.endOfStream.load(std::memory_order_acquire);
-  const float volume = GainFromLevel(s.volume);
+  const float volume = gainFromLevel(s.volume);
   const double step = s.rate * s.sampleRate / output.samplesPerSec;
   double p = s.phase;
   bool underrun = false;
@@ -198,11 +198,11 @@ void Mixer::MixStream(StreamState& s, float* acc, std::size_t frames) {
       next = idx;
     }
     const auto f = static_cast<float>(p - static_cast<double>(idx));
-    const float l0 = s.ring.Peek(idx, 0), l1 = s.ring.Peek(next, 0);
+    const float l0 = s.ring.peek(idx, 0), l1 = s.ring.peek(next, 0);
     const float left = (l0 + (l1 - l0) * f) * volume;
     float right = left;
     if (channels > 1) {
-      const float r0 = s.ring.Peek(idx, 1), r1 = s.ring.Peek(next, 1);
+      const float r0 = s.ring.peek(idx, 1), r1 = s.ring.peek(next, 1);
       right = (r0 + (r1 - r0) * f) * volume;
     }
     acc[2 * i] += left;
@@ -212,14 +212,14 @@ void Mixer::MixStream(StreamState& s, float* acc, std::size_t frames) {
   // Frames wholly behind the position are done with; an underrun waits where it stopped, so
   // the stream goes on from the same sample once data arrives (the gap is plain silence).
   const auto whole = std::min<std::size_t>(static_cast<std::size_t>(p), avail);
-  s.ring.Consume(whole);
+  s.ring.consume(whole);
   s.framesPlayed += whole;
   s.phase = std::min(p - static_cast<double>(whole), 1.0);
   if (s.phase >= 1.0) s.phase = 0.0;
   if (underrun) ++s.underruns;
 }
 
-void Mixer::Convert(const float* acc, std::size_t frames, std::uint8_t* out) const {
+void Mixer::convert(const float* acc, std::size_t frames, std::uint8_t* out) const {
   const bool stereo = output.channels == 2;
   if (output.bitsPerSample == 16) {
     auto* o = reinterpret_cast<std::int16_t*>(out);

@@ -71,27 +71,27 @@ class Mixer {
   std::vector<StreamState*> streams;
   Listener3D listenerActive;
   Listener3D listenerPending;
-  codec::WaveFormat output = codec::WaveFormat::Pcm(2, 22050, 16);
+  codec::WaveFormat output = codec::WaveFormat::pcm(2, 22050, 16);
   std::uint32_t blockFrames;
 
   // Mixes frames output frames into out, in the output format. Takes the mutex for each block,
   // calling the refills of streams that run short in between.
-  void Render(void* out, std::size_t frames);
+  void render(void* out, std::size_t frames);
 
   // Frames of a voice's samples one output block spans at its current speed.
-  double StepOf(const VoiceState& voice) const;
+  double stepOf(const VoiceState& voice) const;
 
-  void Register(VoiceState* voice);
-  void Unregister(VoiceState* voice);
-  void Register(StreamState* stream);
-  void Unregister(StreamState* stream);
+  void add(VoiceState* voice);
+  void remove(VoiceState* voice);
+  void add(StreamState* stream);
+  void remove(StreamState* stream);
 
  private:
-  void RefillShortStreams(std::size_t frames);
-  void MixBlock(float* acc, std::size_t frames);
-  void MixVoice(VoiceState& voice, float* acc, std::size_t frames);
-  void MixStream(StreamState& stream, float* acc, std::size_t frames);
-  void Convert(const float* acc, std::size_t frames, std::uint8_t* out) const;
+  void refillShortStreams(std::size_t frames);
+  void mixBlock(float* acc, std::size_t frames);
+  void mixVoice(VoiceState& voice, float* acc, std::size_t frames);
+  void mixStream(StreamState& stream, float* acc, std::size_t frames);
+  void convert(const float* acc, std::size_t frames, std::uint8_t* out) const;
 
   std::vector<float> accumulator_;  // stereo, blockFrames long: no allocation while mixing
 };

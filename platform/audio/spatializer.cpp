@@ -36,7 +36,7 @@ void Frame(const Listener3D& l, Vec3& right, Vec3& up, Vec3& front) {
 
 }  // namespace
 
-Placement Place(const Source3D& source, const Listener3D& listener) {
+Placement place(const Source3D& source, const Listener3D& listener) {
   Placement out;
   if (source.mode == Mode3D::Disabled) return out;
 

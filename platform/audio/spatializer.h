@@ -49,6 +49,6 @@ struct Placement {
 // beyond maxDistance. Pan: the sine s of the source's azimuth in the listener's frame (right =
 // top x front, a left-handed frame) drives an equal-power law scaled so that the near ear stays
 // at unity: left = min(1, sqrt2 cos t), right = min(1, sqrt2 sin t), t = (s + 1) pi / 4.
-Placement Place(const Source3D& source, const Listener3D& listener);
+Placement place(const Source3D& source, const Listener3D& listener);
 
 }  // namespace audio

@@ -21,19 +21,19 @@ class StreamRing {
     samples_.assign(cap * channels, 0.0f);
   }
 
-  std::size_t Channels() const { return channels_; }
-  std::size_t CapacityFrames() const { return capacity_; }
+  std::size_t channels() const { return channels_; }
+  std::size_t capacityFrames() const { return capacity_; }
 
   // Producer side.
-  std::size_t WritableFrames() const {
+  std::size_t writableFrames() const {
     return capacity_ - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) -
                                                 read_.load(std::memory_order_acquire));
   }
   // Copies up to frames frames, converting each sample with convert(i); returns frames taken.
   template <typename Convert>
-  std::size_t Push(std::size_t frames, Convert convert) {
+  std::size_t push(std::size_t frames, Convert convert) {
     const std::uint64_t w = write_.load(std::memory_order_relaxed);
-    frames = std::min(frames, WritableFrames());
+    frames = std::min(frames, writableFrames());
     for (std::size_t f = 0; f < frames; ++f) {
       float* dst = &samples_[((w + f) & (capacity_ - 1)) * channels_];
       for (std::size_t c = 0; c < channels_; ++c) dst[c] = convert(f * channels_ + c);
@@ -43,21 +43,21 @@ class StreamRing {
   }
 
   // Consumer side.
-  std::uint64_t ReadCount() const { return read_.load(std::memory_order_relaxed); }
-  std::size_t ReadableFrames() const {
+  std::uint64_t readCount() const { return read_.load(std::memory_order_relaxed); }
+  std::size_t readableFrames() const {
     return static_cast<std::size_t>(write_.load(std::memory_order_acquire) -
                                     read_.load(std::memory_order_relaxed));
   }
-  // Sample c of the frame i frames after the read position (i < ReadableFrames()).
-  float Peek(std::size_t i, std::size_t c) const {
+  // Sample c of the frame i frames after the read position (i < readableFrames()).
+  float peek(std::size_t i, std::size_t c) const {
     return samples_[((read_.load(std::memory_order_relaxed) + i) & (capacity_ - 1)) * channels_ +
                     c];
   }
-  void Consume(std::size_t frames) {
+  void consume(std::size_t frames) {
     read_.store(read_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
   }
   // Drops everything queued (consumer side).
-  void Discard() { read_.store(write_.load(std::memory_order_acquire), std::memory_order_release); }
+  void discard() { read_.store(write_.load(std::memory_order_acquire), std::memory_order_release); }
 
  private:
   std::size_t channels_;

@@ -48,7 +48,7 @@ ResourceRegistration::~ResourceRegistration() {
   r.entries[slot_].name = nullptr;
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+std::optional<std::span<const std::uint8_t>> findResource(std::string_view name,
                                                           std::string_view type) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);

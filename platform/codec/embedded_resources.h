@@ -25,7 +25,7 @@ class ResourceRegistration {
 
 // The bytes of the resource with that name and type; names and types compare without regard
 // to letter case.
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view name,
+std::optional<std::span<const std::uint8_t>> findResource(std::string_view name,
                                                           std::string_view type);
 
 }  // namespace codec

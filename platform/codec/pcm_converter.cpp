@@ -85,8 +85,8 @@ void PutId(std::vector<std::uint8_t>& out, const char* id) {
 }
 
 std::vector<std::uint8_t> BuildHeader(const WaveFormat& format, std::uint32_t dataBytes) {
-  std::vector<std::uint8_t> fmt = format.ToBytes(true);
-  if (format.IsPcm()) fmt.resize(WaveFormat::kFixedBytes);
+  std::vector<std::uint8_t> fmt = format.toBytes(true);
+  if (format.isPcm()) fmt.resize(WaveFormat::kFixedBytes);
   const std::uint32_t fmtBytes = static_cast<std::uint32_t>(fmt.size());
   std::vector<std::uint8_t> h;
   PutId(h, "RIFF");
@@ -146,7 +146,7 @@ struct SndFileCloser {
 
 }  // namespace
 
-ConvertError SuggestPcmFormat(const WaveFormat& source, WaveFormat& destination) {
+ConvertError suggestPcmFormat(const WaveFormat& source, WaveFormat& destination) {
   if (source.channels == 0 || source.channels > kMaxChannels || source.samplesPerSec == 0 ||
       source.samplesPerSec > kMaxRate || source.blockAlign == 0)
     return ConvertError::InvalidParam;
@@ -155,11 +155,11 @@ ConvertError SuggestPcmFormat(const WaveFormat& source, WaveFormat& destination)
        source.blockAlign != source.channels * source.bitsPerSample / 8))
     return ConvertError::InvalidParam;
   if (!Decodable(source.formatTag)) return ConvertError::Other;
-  destination = WaveFormat::Pcm(source.channels, source.samplesPerSec, 16);
+  destination = WaveFormat::pcm(source.channels, source.samplesPerSec, 16);
   return ConvertError::None;
 }
 
-std::string_view FailureLine(ConvertStep step, ConvertError error) {
+std::string_view failureLine(ConvertStep step, ConvertError error) {
   switch (step) {
     case ConvertStep::FormatSuggest:
       switch (error) {
@@ -201,7 +201,7 @@ std::string_view FailureLine(ConvertStep step, ConvertError error) {
   return {};
 }
 
-Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> data,
+Conversion convertToPcm(const WaveFormat& source, std::span<const std::uint8_t> data,
                         std::FILE* log) {
   Conversion result;
   auto fail = [&](ConvertStep step, ConvertError error) {
@@ -210,7 +210,7 @@ Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
     result.pcm.clear();
     result.pcm.shrink_to_fit();
     if (log) {
-      const std::string_view line = FailureLine(step, error);
+      const std::string_view line = failureLine(step, error);
       std::fwrite(line.data(), 1, line.size(), log);
       std::fputc('\n', log);
       std::fflush(log);
@@ -218,7 +218,7 @@ Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
     return std::move(result);
   };
 
-  if (ConvertError e = SuggestPcmFormat(source, result.format); e != ConvertError::None)
+  if (ConvertError e = suggestPcmFormat(source, result.format); e != ConvertError::None)
     return fail(ConvertStep::FormatSuggest, e);
 
   if (data.size() > 0xFFFFFFF0u) return fail(ConvertStep::StreamOpen, ConvertError::InvalidParam);

@@ -3,8 +3,8 @@
 // data. The steps mirror a codec manager's: suggest a PCM format, open a stream, size the
 // destination, allocate it, prepare the block, convert.
 //
-// A sound load: WaveReader::Open(name); for a format that is not PCM,
-// ConvertToPcm(reader.Format(), reader.ReadAllData()), then reader.SetFormat(result.format)
+// A sound load: WaveReader::open(name); for a format that is not PCM,
+// convertToPcm(reader.format(), reader.readAllData()), then reader.setFormat(result.format)
 // and a buffer of result.pcm.size() bytes filled from result.pcm.
 #pragma once
 
@@ -51,16 +51,16 @@ struct Conversion {
 constexpr std::size_t kMaxPcmBytes = 0x0FFFFFFF;
 
 // The PCM format the decoder suggests for a compressed format: same channels and rate, 16 bits.
-ConvertError SuggestPcmFormat(const WaveFormat& source, WaveFormat& destination);
+ConvertError suggestPcmFormat(const WaveFormat& source, WaveFormat& destination);
 
 // Converts the whole data. The result is at most what the data can decode to (a fixed multiple
 // of its size for each codec: 4 for ADPCM, 10 for GSM 6.10, 128 for MPEG), whatever length the
 // header claims, and is never sized beyond that. On failure one line naming the failing step
 // goes to log (the standard output unless a test passes another stream) and no data is returned.
-Conversion ConvertToPcm(const WaveFormat& source, std::span<const std::uint8_t> data,
+Conversion convertToPcm(const WaveFormat& source, std::span<const std::uint8_t> data,
                         std::FILE* log = stdout);
 
 // The line written for a failing step and result (without the newline).
-std::string_view FailureLine(ConvertStep step, ConvertError error);
+std::string_view failureLine(ConvertStep step, ConvertError error);
 
 }  // namespace codec

@@ -21,7 +21,7 @@ std::uint32_t Get32(const std::uint8_t* p) {
 
 }  // namespace
 
-WaveFormat WaveFormat::Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+WaveFormat WaveFormat::pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
   WaveFormat f;
   f.formatTag = tag::Pcm;
   f.channels = channels;
@@ -32,7 +32,7 @@ WaveFormat WaveFormat::Pcm(std::uint16_t channels, std::uint32_t rate, std::uint
   return f;
 }
 
-std::vector<std::uint8_t> WaveFormat::ToBytes(bool withExtra) const {
+std::vector<std::uint8_t> WaveFormat::toBytes(bool withExtra) const {
   std::vector<std::uint8_t> out;
   out.reserve(kHeaderBytes + (withExtra ? extra.size() : 0));
   Put16(out, formatTag);
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> WaveFormat::ToBytes(bool withExtra) const {
   return out;
 }
 
-bool WaveFormat::FromBytes(std::span<const std::uint8_t> bytes, WaveFormat& out) {
+bool WaveFormat::fromBytes(std::span<const std::uint8_t> bytes, WaveFormat& out) {
   if (bytes.size() < kFixedBytes) return false;
   const std::uint8_t* p = bytes.data();
   WaveFormat f;

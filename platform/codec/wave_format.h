@@ -28,15 +28,15 @@ struct WaveFormat {
   static constexpr std::size_t kHeaderBytes = 18;  // fixed bytes and the extra size
 
   // Plain integer PCM with the given layout (block alignment and byte rate derived).
-  static WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
+  static WaveFormat pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 
-  bool IsPcm() const { return formatTag == tag::Pcm; }
+  bool isPcm() const { return formatTag == tag::Pcm; }
 
   // Little-endian bytes: the 18-byte header, followed by the extra bytes when withExtra is set.
-  std::vector<std::uint8_t> ToBytes(bool withExtra = true) const;
+  std::vector<std::uint8_t> toBytes(bool withExtra = true) const;
   // Reads at least the 16 fixed bytes; an 18th byte pair gives the extra size, whose bytes must
   // follow. False on a short or inconsistent block.
-  static bool FromBytes(std::span<const std::uint8_t> bytes, WaveFormat& out);
+  static bool fromBytes(std::span<const std::uint8_t> bytes, WaveFormat& out);
 
   bool operator==(const WaveFormat&) const = default;
 };

@@ -26,9 +26,9 @@ struct Chunk {
 
 }  // namespace
 
-WaveReader::~WaveReader() { Close(); }
+WaveReader::~WaveReader() { close(); }
 
-void WaveReader::Close() {
+void WaveReader::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   memoryOpen_ = false;
@@ -36,8 +36,8 @@ void WaveReader::Close() {
   memory_.shrink_to_fit();
 }
 
-void WaveReader::Reset() {
-  Close();
+void WaveReader::reset() {
+  close();
   fromResource_ = false;
   sourceSize_ = 0;
   hasFormat_ = false;
@@ -46,8 +46,8 @@ void WaveReader::Reset() {
   declaredDataBytes_ = dataBytes_ = dataRead_ = 0;
 }
 
-OpenResult WaveReader::Open(const std::string& name) {
-  Reset();
+OpenResult WaveReader::open(const std::string& name) {
+  reset();
   if (!name.empty()) {
     const int fd = files::openGivenFile(name);
     if (fd >= 0 && !(file_ = ::fdopen(fd, "rb"))) ::close(fd);
@@ -60,30 +60,30 @@ OpenResult WaveReader::Open(const std::string& name) {
       sourceSize_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
   } else {
-    auto bytes = FindResource(name, "WAVE");
-    if (!bytes) bytes = FindResource(name, "WAV");
+    auto bytes = findResource(name, "WAVE");
+    if (!bytes) bytes = findResource(name, "WAV");
     if (!bytes) return OpenResult::NotFound;
     memory_.assign(bytes->begin(), bytes->end());
     memoryOpen_ = true;
     fromResource_ = true;
     sourceSize_ = memory_.size();
   }
-  const OpenResult result = Parse();
-  if (result != OpenResult::Ok) Reset();
+  const OpenResult result = parse();
+  if (result != OpenResult::Ok) reset();
   return result;
 }
 
-OpenResult WaveReader::OpenMemory(std::span<const std::uint8_t> bytes) {
-  Reset();
+OpenResult WaveReader::openMemory(std::span<const std::uint8_t> bytes) {
+  reset();
   memory_.assign(bytes.begin(), bytes.end());
   memoryOpen_ = true;
   sourceSize_ = memory_.size();
-  const OpenResult result = Parse();
-  if (result != OpenResult::Ok) Reset();
+  const OpenResult result = parse();
+  if (result != OpenResult::Ok) reset();
   return result;
 }
 
-std::size_t WaveReader::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+std::size_t WaveReader::readAt(std::uint64_t offset, void* destination, std::size_t count) {
   if (count == 0 || offset >= sourceSize_) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, sourceSize_ - offset));
   if (memoryOpen_) {
@@ -94,9 +94,9 @@ std::size_t WaveReader::ReadAt(std::uint64_t offset, void* destination, std::siz
   return std::fread(destination, 1, count, file_);
 }
 
-OpenResult WaveReader::Parse() {
+OpenResult WaveReader::parse() {
   std::uint8_t header[12];
-  if (ReadAt(0, header, 12) != 12 || !IsId(header, "RIFF")) return OpenResult::NotRiff;
+  if (readAt(0, header, 12) != 12 || !IsId(header, "RIFF")) return OpenResult::NotRiff;
   if (!IsId(header + 8, "WAVE")) return OpenResult::NotWave;
   // A RIFF size beyond the end of the source is common in files written by streaming tools;
   // the chunks are searched up to whichever end comes first.
@@ -106,7 +106,7 @@ OpenResult WaveReader::Parse() {
     std::uint64_t pos = 12;
     std::uint8_t chunkHeader[8];
     while (pos + 8 <= riffEnd) {
-      if (ReadAt(pos, chunkHeader, 8) != 8) return false;
+      if (readAt(pos, chunkHeader, 8) != 8) return false;
       const std::uint32_t size = Get32(chunkHeader + 4);
       if (IsId(chunkHeader, id)) {
         out = Chunk{pos + 8, size};
@@ -121,19 +121,19 @@ OpenResult WaveReader::Parse() {
   if (!find("fmt ", fmt)) return OpenResult::NoFormat;
   if (fmt.size < WaveFormat::kFixedBytes) return OpenResult::ShortFormat;
   std::uint8_t fixed[WaveFormat::kHeaderBytes] = {};
-  if (ReadAt(fmt.start, fixed, WaveFormat::kFixedBytes) != WaveFormat::kFixedBytes)
+  if (readAt(fmt.start, fixed, WaveFormat::kFixedBytes) != WaveFormat::kFixedBytes)
     return OpenResult::ShortFormat;
   WaveFormat format;
-  WaveFormat::FromBytes(std::span<const std::uint8_t>(fixed, WaveFormat::kFixedBytes), format);
+  WaveFormat::fromBytes(std::span<const std::uint8_t>(fixed, WaveFormat::kFixedBytes), format);
   // PCM headers carry no extra bytes. Other tags may omit the extra size altogether (a 16-byte
   // chunk); it is then 0 rather than whatever bytes follow the chunk.
-  if (!format.IsPcm() && fmt.size >= WaveFormat::kHeaderBytes) {
+  if (!format.isPcm() && fmt.size >= WaveFormat::kHeaderBytes) {
     std::uint8_t sizeBytes[2];
-    if (ReadAt(fmt.start + 16, sizeBytes, 2) != 2) return OpenResult::ShortFormat;
+    if (readAt(fmt.start + 16, sizeBytes, 2) != 2) return OpenResult::ShortFormat;
     const std::uint32_t extraBytes = sizeBytes[0] | sizeBytes[1] << 8;
     if (extraBytes > fmt.size - WaveFormat::kHeaderBytes) return OpenResult::ShortFormat;
     format.extra.resize(extraBytes);
-    if (ReadAt(fmt.start + 18, format.extra.data(), extraBytes) != extraBytes)
+    if (readAt(fmt.start + 18, format.extra.data(), extraBytes) != extraBytes)
       return OpenResult::ShortFormat;
   }
 
@@ -149,27 +149,27 @@ OpenResult WaveReader::Parse() {
   return OpenResult::Ok;
 }
 
-std::int64_t WaveReader::Read(void* destination, std::size_t count) {
-  if (!IsOpen()) return -1;
+std::int64_t WaveReader::read(void* destination, std::size_t count) {
+  if (!isOpen()) return -1;
   const std::size_t wanted = std::min<std::size_t>(count, declaredDataBytes_ - dataRead_);
   if (wanted == 0) return 0;
-  const std::size_t got = ReadAt(dataStart_ + dataRead_, destination, wanted);
+  const std::size_t got = readAt(dataStart_ + dataRead_, destination, wanted);
   dataRead_ += static_cast<std::uint32_t>(got);
   if (got < wanted) return -1;
   return static_cast<std::int64_t>(got);
 }
 
-bool WaveReader::Rewind() {
-  if (!IsOpen()) return false;
+bool WaveReader::rewind() {
+  if (!isOpen()) return false;
   dataRead_ = 0;
   return true;
 }
 
-std::vector<std::uint8_t> WaveReader::ReadAllData() {
+std::vector<std::uint8_t> WaveReader::readAllData() {
   std::vector<std::uint8_t> out;
-  if (!Rewind()) return out;
+  if (!rewind()) return out;
   out.resize(dataBytes_);
-  if (Read(out.data(), out.size()) != static_cast<std::int64_t>(out.size())) out.clear();
+  if (read(out.data(), out.size()) != static_cast<std::int64_t>(out.size())) out.clear();
   return out;
 }
 

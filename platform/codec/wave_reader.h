@@ -32,40 +32,40 @@ class WaveReader {
   // Opens the file, or else the embedded resource of that name with the type "WAVE", then
   // "WAV" (the resource bytes are copied). Any earlier source is closed first. On failure the
   // reader has no format and no source.
-  OpenResult Open(const std::string& name);
+  OpenResult open(const std::string& name);
   // Opens a copy of the bytes.
-  OpenResult OpenMemory(std::span<const std::uint8_t> bytes);
+  OpenResult openMemory(std::span<const std::uint8_t> bytes);
   // Closes the source; the format stays.
-  void Close();
+  void close();
 
-  bool IsOpen() const { return file_ != nullptr || memoryOpen_; }
-  bool HasFormat() const { return hasFormat_; }
-  const WaveFormat& Format() const { return format_; }
+  bool isOpen() const { return file_ != nullptr || memoryOpen_; }
+  bool hasFormat() const { return hasFormat_; }
+  const WaveFormat& format() const { return format_; }
   // The caller replaces the header after converting the samples to another format.
-  void SetFormat(const WaveFormat& format) {
+  void setFormat(const WaveFormat& format) {
     format_ = format;
     hasFormat_ = true;
   }
-  bool OpenedFromResource() const { return fromResource_; }
+  bool openedFromResource() const { return fromResource_; }
 
   // Size of the "data" chunk, limited to the bytes the source really holds, so a header
   // claiming more than the file never leads to a larger allocation.
-  std::uint32_t DataBytes() const { return dataBytes_; }
+  std::uint32_t dataBytes() const { return dataBytes_; }
   // The size the chunk header declares.
-  std::uint32_t DeclaredDataBytes() const { return declaredDataBytes_; }
+  std::uint32_t declaredDataBytes() const { return declaredDataBytes_; }
 
   // Copies up to count bytes of the data not yet read. Returns the bytes delivered, or -1 when
   // the reader is closed or the source ends before the data chunk does.
-  std::int64_t Read(void* destination, std::size_t count);
+  std::int64_t read(void* destination, std::size_t count);
   // Moves back to the first data byte.
-  bool Rewind();
-  // All DataBytes() bytes from the first data byte; empty on failure.
-  std::vector<std::uint8_t> ReadAllData();
+  bool rewind();
+  // All dataBytes() bytes from the first data byte; empty on failure.
+  std::vector<std::uint8_t> readAllData();
 
  private:
-  OpenResult Parse();
-  std::size_t ReadAt(std::uint64_t offset, void* destination, std::size_t count);
-  void Reset();
+  OpenResult parse();
+  std::size_t readAt(std::uint64_t offset, void* destination, std::size_t count);
+  void reset();
 
   std::FILE* file_ = nullptr;
   bool memoryOpen_ = false;

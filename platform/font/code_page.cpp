@@ -11,7 +11,7 @@ constexpr char32_t kHighControls[32] = {
 };
 }  // namespace
 
-char32_t CodePointOfByte(unsigned char c) {
+char32_t codePointOfByte(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) return kHighControls[c - 0x80];
   return c;
 }

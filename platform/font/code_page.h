@@ -7,6 +7,6 @@ namespace font {
 
 // Unicode code point of byte c in the Western (1252) code page; 0 for the five bytes that
 // code page leaves undefined, which then show the font's missing-glyph shape.
-char32_t CodePointOfByte(unsigned char c);
+char32_t codePointOfByte(unsigned char c);
 
 }  // namespace font

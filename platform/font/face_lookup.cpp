@@ -116,7 +116,7 @@ FaceMatch Fallback(Generic generic, int fixedCellHeight) {
 
 }  // namespace
 
-FaceMatch ResolveFace(const char* faceName, int /*charSet*/) {
+FaceMatch resolveFace(const char* faceName, int /*charSet*/) {
   // strnlen never reads past the limit, so an unterminated or huge name is safe to reject.
   if (!faceName || *faceName == '\0' ||
       strnlen(faceName, kMaxFaceNameLength + 1) > static_cast<size_t>(kMaxFaceNameLength))

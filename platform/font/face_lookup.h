@@ -21,6 +21,6 @@ struct FaceMatch {
 
 // charSet is the Windows character set number; every set is served by the Western code page
 // (see code_page.h), so it does not change the choice of font.
-FaceMatch ResolveFace(const char* faceName, int charSet);
+FaceMatch resolveFace(const char* faceName, int charSet);
 
 }  // namespace font

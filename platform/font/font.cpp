@@ -42,19 +42,19 @@ int PickStrike(const FT_Face face, int cellHeight) {
 
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::Open(const char* faceName, int charSet, int cellHeight) {
+std::unique_ptr<Font> Font::open(const char* faceName, int charSet, int cellHeight) {
   std::unique_ptr<Font> font(new Font);
-  const FaceMatch face = ResolveFace(faceName, charSet);
-  if (font->Load(face, cellHeight)) return font;
+  const FaceMatch face = resolveFace(faceName, charSet);
+  if (font->load(face, cellHeight)) return font;
   // The chosen file would not open: try the plain fallback before giving up.
   if (!face.fallback) {
-    const FaceMatch fallback = ResolveFace(nullptr, charSet);
-    if (font->Load(fallback, cellHeight)) return font;
+    const FaceMatch fallback = resolveFace(nullptr, charSet);
+    if (font->load(fallback, cellHeight)) return font;
   }
   return nullptr;
 }
 
-bool Font::Load(const FaceMatch& face, int cellHeight) {
+bool Font::load(const FaceMatch& face, int cellHeight) {
   file_.reset();
   // FreeType opens by name and would wait on a FIFO or read a device without end.
   if (!files::givenFileExists(face.file)) return false;
@@ -89,7 +89,7 @@ bool Font::Load(const FaceMatch& face, int cellHeight) {
     GlyphMetrics& m = metrics_[c - kFirstChar];
     m = GlyphMetrics{};
     m.height = cellHeight_;
-    if (!LoadGlyph(static_cast<unsigned char>(c))) continue;
+    if (!loadGlyph(static_cast<unsigned char>(c))) continue;
     const FT_GlyphSlot slot = file_->face->glyph;
     m.advance = std::clamp(Round26Dot6(slot->advance.x), 0, 4 * kMaxCellHeight);
     if (slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
@@ -102,22 +102,22 @@ bool Font::Load(const FaceMatch& face, int cellHeight) {
   return true;
 }
 
-bool Font::LoadGlyph(unsigned char c) const {
+bool Font::loadGlyph(unsigned char c) const {
   FT_Face ft = file_->face;
-  const char32_t code = CodePointOfByte(c);
+  const char32_t code = codePointOfByte(c);
   // Index 0 is the font's missing-glyph shape, which is what an unknown character shows.
   const FT_UInt index = code ? FT_Get_Char_Index(ft, code) : 0;
   if (FT_Load_Glyph(ft, index, kLoadFlags) != 0) return false;
   return ft->glyph->format == FT_GLYPH_FORMAT_BITMAP;
 }
 
-const GlyphMetrics& Font::Metrics(unsigned char c) const {
+const GlyphMetrics& Font::metrics(unsigned char c) const {
   static const GlyphMetrics kNone{};
   return c < kFirstChar ? kNone : metrics_[c - kFirstChar];
 }
 
-void Font::DrawGlyph(unsigned char c, const CoverageTarget& target, int x, int y) const {
-  if (c < kFirstChar || !target.pixels || !LoadGlyph(c)) return;
+void Font::drawGlyph(unsigned char c, const CoverageTarget& target, int x, int y) const {
+  if (c < kFirstChar || !target.pixels || !loadGlyph(c)) return;
   const FT_Bitmap& bitmap = file_->face->glyph->bitmap;
   const int left = x + file_->face->glyph->bitmap_left;
   const int top = y + ascent_ - file_->face->glyph->bitmap_top;

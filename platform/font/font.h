@@ -44,26 +44,26 @@ class Font {
   // kDefaultCellHeight. Faces with one size keep their own height; bitmap faces take their
   // largest size not above the request (or their smallest). Returns null only when no font
   // file on the system can be opened.
-  static std::unique_ptr<Font> Open(const char* faceName, int charSet, int cellHeight);
+  static std::unique_ptr<Font> open(const char* faceName, int charSet, int cellHeight);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  const FaceMatch& Face() const { return face_; }
-  int CellHeight() const { return cellHeight_; }
-  int Ascent() const { return ascent_; }  // baseline, in pixels below the cell's top
+  const FaceMatch& face() const { return face_; }
+  int cellHeight() const { return cellHeight_; }
+  int ascent() const { return ascent_; }  // baseline, in pixels below the cell's top
 
   // Metrics of character c; all zero for codes below 32, which take no room.
-  const GlyphMetrics& Metrics(unsigned char c) const;
+  const GlyphMetrics& metrics(unsigned char c) const;
 
   // ORs the glyph of c into the target with its cell's top-left corner at (x, y); ink outside
   // the target's clip rectangle is dropped.
-  void DrawGlyph(unsigned char c, const CoverageTarget& target, int x, int y) const;
+  void drawGlyph(unsigned char c, const CoverageTarget& target, int x, int y) const;
 
  private:
   Font() = default;
-  bool Load(const FaceMatch& face, int cellHeight);
-  bool LoadGlyph(unsigned char c) const;
+  bool load(const FaceMatch& face, int cellHeight);
+  bool loadGlyph(unsigned char c) const;
 
   FaceMatch face_;
   std::unique_ptr<FontFile> file_;

@@ -4,14 +4,14 @@
 
 namespace font {
 
-int SheetSideFor(const Font& font) {
-  const int height = font.Metrics('g').height;
+int sheetSideFor(const Font& font) {
+  const int height = font.metrics('g').height;
   if (height > 40) return 1024;
   if (height > 15) return 512;
   return 256;
 }
 
-bool BuildGlyphSheet(const Font& font, int side, GlyphSheet& sheet) {
+bool buildGlyphSheet(const Font& font, int side, GlyphSheet& sheet) {
   sheet.rects.fill(GlyphRect{});
   sheet.advances.fill(0);
   if (side < 1 || side > kMaxSheetSide) {
@@ -27,7 +27,7 @@ bool BuildGlyphSheet(const Font& font, int side, GlyphSheet& sheet) {
   target.pitch = side;
   int x = 0, y = 0;
   for (int c = kFirstChar; c <= kLastChar; ++c) {
-    const GlyphMetrics& m = font.Metrics(static_cast<unsigned char>(c));
+    const GlyphMetrics& m = font.metrics(static_cast<unsigned char>(c));
     // A glyph wider than the sheet at the start of a row stays there: another row would not
     // make it fit and would only waste the space.
     if (x > 0 && x + m.advance + 1 > side) {
@@ -48,7 +48,7 @@ bool BuildGlyphSheet(const Font& font, int side, GlyphSheet& sheet) {
     target.clipRight = std::min(side, x + rect.width);
     target.clipBottom = std::min(side, y + rect.height);
     if (target.clipLeft < target.clipRight && target.clipTop < target.clipBottom)
-      font.DrawGlyph(static_cast<unsigned char>(c), target, x, y);
+      font.drawGlyph(static_cast<unsigned char>(c), target, x, y);
     x += m.advance + 16;
   }
   return true;

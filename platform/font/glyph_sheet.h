@@ -33,18 +33,18 @@ struct GlyphSheet {
   std::array<GlyphRect, kGlyphCount> rects{};
   std::array<int, kGlyphCount> advances{};  // pen advance of each character, in pixels
 
-  const GlyphRect& Rect(unsigned char c) const { return rects[c - kFirstChar]; }
-  int Advance(unsigned char c) const { return advances[c - kFirstChar]; }
+  const GlyphRect& rect(unsigned char c) const { return rects[c - kFirstChar]; }
+  int advance(unsigned char c) const { return advances[c - kFirstChar]; }
 };
 
 // The sheet side the glyph texture takes for this font, from the extent of "g": 1024 above
 // 40 pixels, 512 above 15, else 256.
-int SheetSideFor(const Font& font);
+int sheetSideFor(const Font& font);
 
 // Fills the sheet for the font at the given side (reusing the sheet's buffer). Glyphs that
 // fall partly or wholly below the last row keep their rectangle, are marked not inside and
 // draw only what fits. Returns false, leaving an empty sheet, when side is not in
 // 1..kMaxSheetSide.
-bool BuildGlyphSheet(const Font& font, int side, GlyphSheet& sheet);
+bool buildGlyphSheet(const Font& font, int side, GlyphSheet& sheet);
 
 }  // namespace font

@@ -50,17 +50,17 @@ class CdSectorSource final : public SampleSource {
       : cd_(cd), first_(first), end_(end), next_(first) {}
   ~CdSectorSource() override { cdio_destroy(cd_); }
 
-  std::uint32_t Channels() const override { return 2; }
-  std::uint32_t SampleRate() const override { return 44100; }
-  std::uint64_t Frames() const override {
+  std::uint32_t channels() const override { return 2; }
+  std::uint32_t sampleRate() const override { return 44100; }
+  std::uint64_t frames() const override {
     return static_cast<std::uint64_t>(end_ - first_) * kFramesPerSector;
   }
 
-  std::size_t Read(float* out, std::size_t count) override {
+  std::size_t read(float* out, std::size_t count) override {
     std::size_t done = 0;
     while (done < count) {
       if (pendingOffset_ >= pending_.size()) {
-        if (!Load()) break;
+        if (!load()) break;
       }
       const std::size_t take = std::min(count - done, (pending_.size() - pendingOffset_) / 2);
       for (std::size_t i = 0; i < take * 2; ++i)
@@ -71,19 +71,19 @@ class CdSectorSource final : public SampleSource {
     return done;
   }
 
-  bool Seek(std::uint64_t frame) override {
+  bool seek(std::uint64_t frame) override {
     const std::uint64_t sector = frame / kFramesPerSector;
     if (sector > static_cast<std::uint64_t>(end_ - first_)) return false;
     next_ = first_ + static_cast<std::int64_t>(sector);
     pending_.clear();
     pendingOffset_ = 0;
     failed_ = false;
-    if (frame % kFramesPerSector && Load()) pendingOffset_ = (frame % kFramesPerSector) * 2;
+    if (frame % kFramesPerSector && load()) pendingOffset_ = (frame % kFramesPerSector) * 2;
     return true;
   }
 
  private:
-  bool Load() {
+  bool load() {
     pending_.clear();
     pendingOffset_ = 0;
     if (failed_ || next_ >= end_) return false;
@@ -134,23 +134,23 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
 CdAudio::CdAudio(StreamOutput* output, const StreamOptions& options, std::string source)
     : output_(output), options_(options), source_(std::move(source)) {}
 
-CdAudio::~CdAudio() { Close(); }
+CdAudio::~CdAudio() { close(); }
 
-int CdAudio::Open() {
+int CdAudio::open() {
   if (cd_) return cd_error::kNone;
   cd_ = OpenDisc(source_);
   if (!cd_) return cd_error::kNoDisc;
   firstTrack_ = cdio_get_first_track_num(cd_);
   const track_t count = cdio_get_num_tracks(cd_);
   if (firstTrack_ == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-    Close();
+    close();
     return cd_error::kNoDisc;
   }
   trackCount_ = count;
   return cd_error::kNone;
 }
 
-void CdAudio::Close() {
+void CdAudio::close() {
   stream_.reset();
   paused_ = false;
   if (cd_) cdio_destroy(cd_);
@@ -158,13 +158,13 @@ void CdAudio::Close() {
   trackCount_ = 0;
 }
 
-std::int64_t CdAudio::TrackStart(int track) const {
+std::int64_t CdAudio::trackStart(int track) const {
   return cdio_get_track_lsn(cd_, static_cast<track_t>(track));
 }
 
-std::int64_t CdAudio::DiscEnd() const { return cdio_get_track_lsn(cd_, CDIO_CDROM_LEADOUT_TRACK); }
+std::int64_t CdAudio::discEnd() const { return cdio_get_track_lsn(cd_, CDIO_CDROM_LEADOUT_TRACK); }
 
-int CdAudio::ParsePosition(const std::string& text, std::int64_t& lsn, bool audio) const {
+int CdAudio::parsePosition(const std::string& text, std::int64_t& lsn, bool audio) const {
   // tmsf: a track, optionally followed by minutes, seconds and frames into it.
   std::int64_t parts[4] = {0, 0, 0, 0};
   std::size_t count = 0, begin = 0;
@@ -180,27 +180,27 @@ int CdAudio::ParsePosition(const std::string& text, std::int64_t& lsn, bool audi
   const int track = static_cast<int>(parts[0]);
   if (audio && cdio_get_track_format(cd_, static_cast<track_t>(track)) != TRACK_FORMAT_AUDIO)
     return cd_error::kNotAudio;
-  lsn = TrackStart(track) + (parts[1] * 60 + parts[2]) * kSectorsPerSecond + parts[3];
-  if (lsn >= DiscEnd()) return cd_error::kOutOfRange;
+  lsn = trackStart(track) + (parts[1] * 60 + parts[2]) * kSectorsPerSecond + parts[3];
+  if (lsn >= discEnd()) return cd_error::kOutOfRange;
   return cd_error::kNone;
 }
 
-int CdAudio::Play(const std::string& from, const std::string& to) {
+int CdAudio::play(const std::string& from, const std::string& to) {
   if (from.empty() && to.empty() && stream_) {
-    stream_->Run();
+    stream_->run();
     paused_ = false;
     return cd_error::kNone;
   }
-  std::int64_t first = TrackStart(firstTrack_), end = DiscEnd();
+  std::int64_t first = trackStart(firstTrack_), end = discEnd();
   if (!from.empty()) {
-    if (int error = ParsePosition(from, first, true)) return error;
+    if (int error = parsePosition(from, first, true)) return error;
   }
   if (!to.empty()) {
-    if (int error = ParsePosition(to, end, false)) return error;
+    if (int error = parsePosition(to, end, false)) return error;
   }
   // Audio stops where a data track begins (a mixed disc), whatever end was asked for.
   for (int t = firstTrack_; t < firstTrack_ + trackCount_; ++t) {
-    const std::int64_t start = TrackStart(t);
+    const std::int64_t start = trackStart(t);
     if (start > first && start < end &&
         cdio_get_track_format(cd_, static_cast<track_t>(t)) != TRACK_FORMAT_AUDIO)
       end = start;
@@ -210,22 +210,22 @@ int CdAudio::Play(const std::string& from, const std::string& to) {
   CdIo_t* reader = OpenDisc(source_);
   if (!reader) return cd_error::kNoDisc;
   stream_.reset();
-  stream_ = Streamer::Create(std::make_unique<CdSectorSource>(reader, first, end), *output_,
+  stream_ = Streamer::create(std::make_unique<CdSectorSource>(reader, first, end), *output_,
                              options_);
   if (!stream_) return cd_error::kNoOutput;
-  stream_->SetVolume(volume_);
-  stream_->Run();
+  stream_->setVolume(volume_);
+  stream_->run();
   paused_ = false;
   return cd_error::kNone;
 }
 
-std::string CdAudio::Mode() const {
+std::string CdAudio::mode() const {
   if (!stream_) return "stopped";
   if (paused_) return "paused";
-  return stream_->State() == PlayState::Running && !stream_->Ended() ? "playing" : "stopped";
+  return stream_->state() == PlayState::Running && !stream_->ended() ? "playing" : "stopped";
 }
 
-int CdAudio::Send(const std::string& command, std::string* answer) {
+int CdAudio::send(const std::string& command, std::string* answer) {
   if (answer) answer->clear();
   const std::vector<std::string> w = Words(command);
   if (w.size() < 2 || w[1] != "cdaudio") return cd_error::kUnrecognized;
@@ -235,11 +235,11 @@ int CdAudio::Send(const std::string& command, std::string* answer) {
     for (std::size_t i = from; i < w.size(); ++i) joined += (i > from ? " " : "") + w[i];
     return joined;
   };
-  if (verb == "open") return w.size() == 2 ? Open() : cd_error::kUnrecognized;
+  if (verb == "open") return w.size() == 2 ? open() : cd_error::kUnrecognized;
   if (!cd_) return cd_error::kNotOpen;
 
   if (verb == "close") {
-    Close();
+    close();
     return cd_error::kNone;
   }
   if (verb == "set") return rest(2) == "time format tmsf" ? cd_error::kNone : cd_error::kUnrecognized;
@@ -249,7 +249,7 @@ int CdAudio::Send(const std::string& command, std::string* answer) {
     if (item == "number of tracks") {
       reply = std::to_string(trackCount_);
     } else if (item == "mode") {
-      reply = Mode();
+      reply = mode();
     } else {
       return cd_error::kUnrecognized;
     }
@@ -268,7 +268,7 @@ int CdAudio::Send(const std::string& command, std::string* answer) {
         return cd_error::kUnrecognized;
       }
     }
-    return Play(from, to);
+    return play(from, to);
   }
   if (w.size() != 2 && verb != "setaudio") return cd_error::kUnrecognized;
   if (verb == "stop") {
@@ -278,14 +278,14 @@ int CdAudio::Send(const std::string& command, std::string* answer) {
   }
   if (verb == "pause") {
     if (stream_ && !paused_) {
-      stream_->Pause();
+      stream_->pause();
       paused_ = true;
     }
     return cd_error::kNone;
   }
   if (verb == "resume") {
     if (stream_ && paused_) {
-      stream_->Run();
+      stream_->run();
       paused_ = false;
     }
     return cd_error::kNone;
@@ -298,7 +298,7 @@ int CdAudio::Send(const std::string& command, std::string* answer) {
     volume_ = level == 0 ? -10000
                          : std::max(-10000, static_cast<std::int32_t>(
                                                 std::lround(2000.0 * std::log10(level / 1000.0))));
-    if (stream_) stream_->SetVolume(volume_);
+    if (stream_) stream_->setVolume(volume_);
     return cd_error::kNone;
   }
   return cd_error::kUnrecognized;

@@ -37,20 +37,20 @@ class CdAudio {
 
   // Runs one command string; 0 on success, else a cd_error code. answer (may be null) gets the
   // reply of "status" commands and is cleared otherwise.
-  int Send(const std::string& command, std::string* answer = nullptr);
+  int send(const std::string& command, std::string* answer = nullptr);
 
   // The stream of the current play, if any.
-  Streamer* Stream() { return stream_.get(); }
+  Streamer* stream() { return stream_.get(); }
 
  private:
-  int Open();
-  void Close();
-  int Play(const std::string& from, const std::string& to);
+  int open();
+  void close();
+  int play(const std::string& from, const std::string& to);
   // audio: the position must lie in an audio track (a start); an end may be any track.
-  int ParsePosition(const std::string& text, std::int64_t& lsn, bool audio) const;
-  std::string Mode() const;
-  std::int64_t TrackStart(int track) const;
-  std::int64_t DiscEnd() const;
+  int parsePosition(const std::string& text, std::int64_t& lsn, bool audio) const;
+  std::string mode() const;
+  std::int64_t trackStart(int track) const;
+  std::int64_t discEnd() const;
 
   StreamOutput* output_;
   StreamOptions options_;

@@ -15,53 +15,53 @@ class ClockSink final : public StreamSink {
   ClockSink(std::uint32_t sampleRate, std::uint32_t capacity)
       : rate_(sampleRate), capacity_(capacity) {}
 
-  std::size_t WritableFrames() const override {
+  std::size_t writableFrames() const override {
     std::lock_guard lock(mutex_);
     Catch();
     return capacity_ - static_cast<std::size_t>(written_ - played_);
   }
-  std::size_t Write(const float*, std::size_t count) override {
+  std::size_t write(const float*, std::size_t count) override {
     std::lock_guard lock(mutex_);
     Catch();
     count = std::min(count, capacity_ - static_cast<std::size_t>(written_ - played_));
     written_ += count;
     return count;
   }
-  void EndOfStream() override {
+  void endOfStream() override {
     std::lock_guard lock(mutex_);
     ended_ = true;
   }
-  void Play() override {
+  void play() override {
     std::lock_guard lock(mutex_);
     Catch();
     playing_ = true;
   }
-  void Pause() override {
+  void pause() override {
     std::lock_guard lock(mutex_);
     Catch();
     playing_ = false;
   }
-  bool SetVolume(std::int32_t hundredths) override { return hundredths <= 0 && hundredths >= -10000; }
-  bool SetRate(double rate) override {
+  bool setVolume(std::int32_t hundredths) override { return hundredths <= 0 && hundredths >= -10000; }
+  bool setRate(double rate) override {
     if (!std::isfinite(rate) || rate < 0.01 || rate > 100.0) return false;
     std::lock_guard lock(mutex_);
     Catch();
     speed_ = rate;
     return true;
   }
-  void Flush() override {
+  void flush() override {
     std::lock_guard lock(mutex_);
     written_ = played_ = 0;
     carry_ = 0;
     ended_ = false;
     last_ = Clock::now();
   }
-  std::uint64_t FramesPlayed() const override {
+  std::uint64_t framesPlayed() const override {
     std::lock_guard lock(mutex_);
     Catch();
     return played_;
   }
-  bool Drained() const override {
+  bool drained() const override {
     std::lock_guard lock(mutex_);
     Catch();
     return ended_ && played_ == written_;
@@ -94,7 +94,7 @@ class ClockSink final : public StreamSink {
 
 }  // namespace
 
-std::unique_ptr<StreamSink> ClockOutput::CreateStream(std::uint32_t channels,
+std::unique_ptr<StreamSink> ClockOutput::createStream(std::uint32_t channels,
                                                       std::uint32_t sampleRate,
                                                       std::uint32_t capacityFrames) {
   if (channels < 1 || channels > 2 || sampleRate == 0 || capacityFrames == 0) return nullptr;

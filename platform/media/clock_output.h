@@ -8,7 +8,7 @@ namespace media {
 
 class ClockOutput final : public StreamOutput {
  public:
-  std::unique_ptr<StreamSink> CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+  std::unique_ptr<StreamSink> createStream(std::uint32_t channels, std::uint32_t sampleRate,
                                            std::uint32_t capacityFrames) override;
 };
 

@@ -9,23 +9,23 @@ class VoiceSink final : public StreamSink {
  public:
   explicit VoiceSink(std::unique_ptr<audio::StreamVoice> voice) : voice_(std::move(voice)) {}
 
-  std::size_t WritableFrames() const override { return voice_->WritableFrames(); }
-  std::size_t Write(const float* frames, std::size_t count) override {
-    return voice_->Write(frames, count);
+  std::size_t writableFrames() const override { return voice_->writableFrames(); }
+  std::size_t write(const float* frames, std::size_t count) override {
+    return voice_->write(frames, count);
   }
-  void EndOfStream() override { voice_->EndOfStream(); }
-  void Play() override { voice_->Play(); }
-  void Pause() override { voice_->Pause(); }
-  bool SetVolume(std::int32_t hundredths) override {
-    return voice_->SetVolume(hundredths) == audio::Result::Ok;
+  void endOfStream() override { voice_->endOfStream(); }
+  void play() override { voice_->play(); }
+  void pause() override { voice_->pause(); }
+  bool setVolume(std::int32_t hundredths) override {
+    return voice_->setVolume(hundredths) == audio::Result::Ok;
   }
-  bool SetRate(double rate) override { return voice_->SetRate(rate) == audio::Result::Ok; }
-  void Flush() override { voice_->Flush(); }
-  std::uint64_t FramesPlayed() const override { return voice_->FramesPlayed(); }
-  bool Drained() const override { return voice_->Drained(); }
+  bool setRate(double rate) override { return voice_->setRate(rate) == audio::Result::Ok; }
+  void flush() override { voice_->flush(); }
+  std::uint64_t framesPlayed() const override { return voice_->framesPlayed(); }
+  bool drained() const override { return voice_->drained(); }
   // The headless runner decodes music on the thread that renders the mix: the mixer asks
   // for more whenever the queue runs short.
-  void SetRefill(std::function<void()> refill) override { voice_->SetRefill(std::move(refill)); }
+  void setRefill(std::function<void()> refill) override { voice_->setRefill(std::move(refill)); }
 
  private:
   std::unique_ptr<audio::StreamVoice> voice_;
@@ -33,11 +33,11 @@ class VoiceSink final : public StreamSink {
 
 }  // namespace
 
-std::unique_ptr<StreamSink> DeviceOutput::CreateStream(std::uint32_t channels,
+std::unique_ptr<StreamSink> DeviceOutput::createStream(std::uint32_t channels,
                                                        std::uint32_t sampleRate,
                                                        std::uint32_t capacityFrames) {
   std::unique_ptr<audio::StreamVoice> voice;
-  if (device_.CreateStream(channels, sampleRate, capacityFrames, voice) != audio::Result::Ok)
+  if (device_.createStream(channels, sampleRate, capacityFrames, voice) != audio::Result::Ok)
     return nullptr;
   return std::make_unique<VoiceSink>(std::move(voice));
 }

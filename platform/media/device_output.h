@@ -13,7 +13,7 @@ namespace media {
 class DeviceOutput final : public StreamOutput {
  public:
   explicit DeviceOutput(audio::Device& device) : device_(device) {}
-  std::unique_ptr<StreamSink> CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+  std::unique_ptr<StreamSink> createStream(std::uint32_t channels, std::uint32_t sampleRate,
                                            std::uint32_t capacityFrames) override;
   audio::Device& Device() const { return device_; }
 

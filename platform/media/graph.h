@@ -27,37 +27,37 @@ class Graph {
  public:
   // Decodes the file's first frames and prepares its stream, stopped at the start. Null (and
   // the reason in *why) when the file cannot be played or the output refuses it.
-  static std::unique_ptr<Graph> Render(const std::string& path, StreamOutput& output,
+  static std::unique_ptr<Graph> render(const std::string& path, StreamOutput& output,
                                        const StreamOptions& options = {},
                                        std::string* why = nullptr);
 
-  void Run();
-  void Pause();
-  void Stop();
-  PlayState State() const { return streamer_->State(); }
+  void run();
+  void pause();
+  void stop();
+  PlayState state() const { return streamer_->state(); }
 
   // Seconds from the start. Setting moves the current position only; the stop position stays
   // the end of the file.
-  bool SetPosition(double seconds);
-  double Position() const;
-  double Duration() const;
+  bool setPosition(double seconds);
+  double position() const;
+  double duration() const;
 
   // Playback rate, 1 normal; the pitch follows it. Refused outside 0.01..100.
-  bool SetRate(double rate);
-  double Rate() const { return rate_; }
+  bool setRate(double rate);
+  double rate() const { return rate_; }
 
   // Hundredths of a decibel: 0 full, -10000 silence; positive values are refused.
-  bool SetVolume(std::int32_t hundredths);
-  std::int32_t Volume() const { return volume_; }
+  bool setVolume(std::int32_t hundredths);
+  std::int32_t volume() const { return volume_; }
 
   // Takes the oldest pending event, waiting up to timeoutMs for one (0: just look).
-  bool GetEvent(Event& out, std::int32_t timeoutMs);
+  bool getEvent(Event& out, std::int32_t timeoutMs);
 
-  Streamer& Stream() { return *streamer_; }
+  Streamer& stream() { return *streamer_; }
 
  private:
   explicit Graph(std::unique_ptr<Streamer> streamer) : streamer_(std::move(streamer)) {}
-  void Poll();
+  void poll();
 
   std::unique_ptr<Streamer> streamer_;
   double rate_ = 1.0;

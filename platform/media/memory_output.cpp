@@ -5,7 +5,7 @@
 
 namespace media {
 
-float VolumeToGain(std::int32_t hundredths) {
+float volumeToGain(std::int32_t hundredths) {
   if (hundredths <= -10000) return 0.0f;
   if (hundredths >= 0) return 1.0f;
   return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
@@ -21,25 +21,25 @@ MemoryOutput::MemoryOutput(std::uint32_t outputRate)
 
 MemoryOutput::~MemoryOutput() = default;
 
-std::unique_ptr<StreamSink> MemoryOutput::CreateStream(std::uint32_t channels,
+std::unique_ptr<StreamSink> MemoryOutput::createStream(std::uint32_t channels,
                                                        std::uint32_t sampleRate,
                                                        std::uint32_t capacityFrames) {
   if (channels < 1 || channels > 2 || sampleRate == 0 || capacityFrames == 0) return nullptr;
   return std::make_unique<MemorySink>(registry_, channels, sampleRate, capacityFrames);
 }
 
-std::vector<MemorySink*> MemoryOutput::Streams() const {
+std::vector<MemorySink*> MemoryOutput::streams() const {
   std::lock_guard lock(registry_->mutex);
   return registry_->sinks;
 }
 
-void MemoryOutput::Advance(std::uint32_t outputFrames) {
-  for (MemorySink* sink : Streams()) sink->Advance(outputFrames, outputRate_);
+void MemoryOutput::advance(std::uint32_t outputFrames) {
+  for (MemorySink* sink : streams()) sink->advance(outputFrames, outputRate_);
 }
 
-void MemoryOutput::AdvanceSeconds(double seconds) {
+void MemoryOutput::advanceSeconds(double seconds) {
   if (!(seconds > 0)) return;
-  Advance(static_cast<std::uint32_t>(std::lround(seconds * outputRate_)));
+  advance(static_cast<std::uint32_t>(std::lround(seconds * outputRate_)));
 }
 
 MemorySink::MemorySink(std::shared_ptr<MemoryOutput::Registry> registry, std::uint32_t channels,
@@ -59,12 +59,12 @@ MemorySink::~MemorySink() {
   sinks.erase(std::remove(sinks.begin(), sinks.end(), this), sinks.end());
 }
 
-std::size_t MemorySink::WritableFrames() const {
+std::size_t MemorySink::writableFrames() const {
   std::lock_guard lock(mutex_);
   return capacity_ - count_;
 }
 
-std::size_t MemorySink::Write(const float* frames, std::size_t count) {
+std::size_t MemorySink::write(const float* frames, std::size_t count) {
   std::lock_guard lock(mutex_);
   count = std::min(count, capacity_ - count_);
   for (std::size_t f = 0; f < count; ++f) {
@@ -75,36 +75,36 @@ std::size_t MemorySink::Write(const float* frames, std::size_t count) {
   return count;
 }
 
-void MemorySink::EndOfStream() {
+void MemorySink::endOfStream() {
   std::lock_guard lock(mutex_);
   ended_ = true;
 }
 
-void MemorySink::Play() {
+void MemorySink::play() {
   std::lock_guard lock(mutex_);
   playing_ = true;
 }
 
-void MemorySink::Pause() {
+void MemorySink::pause() {
   std::lock_guard lock(mutex_);
   playing_ = false;
 }
 
-bool MemorySink::SetVolume(std::int32_t hundredths) {
+bool MemorySink::setVolume(std::int32_t hundredths) {
   if (hundredths > 0 || hundredths < -10000) return false;
   std::lock_guard lock(mutex_);
   volume_ = hundredths;
   return true;
 }
 
-bool MemorySink::SetRate(double rate) {
+bool MemorySink::setRate(double rate) {
   if (!std::isfinite(rate) || rate < 0.01 || rate > 100.0) return false;
   std::lock_guard lock(mutex_);
   rate_ = rate;
   return true;
 }
 
-void MemorySink::Flush() {
+void MemorySink::flush() {
   std::lock_guard lock(mutex_);
   head_ = count_ = 0;
   ended_ = false;
@@ -112,22 +112,22 @@ void MemorySink::Flush() {
   carry_ = 0.0;
 }
 
-std::uint64_t MemorySink::FramesPlayed() const {
+std::uint64_t MemorySink::framesPlayed() const {
   std::lock_guard lock(mutex_);
   return played_;
 }
 
-bool MemorySink::Drained() const {
+bool MemorySink::drained() const {
   std::lock_guard lock(mutex_);
   return ended_ && count_ == 0;
 }
 
-void MemorySink::SetRefill(std::function<void()> refill) {
+void MemorySink::setRefill(std::function<void()> refill) {
   std::lock_guard lock(mutex_);
   refill_ = std::move(refill);
 }
 
-void MemorySink::Advance(std::uint32_t outputFrames, std::uint32_t outputRate) {
+void MemorySink::advance(std::uint32_t outputFrames, std::uint32_t outputRate) {
   std::size_t want;
   {
     std::lock_guard lock(mutex_);
@@ -142,7 +142,7 @@ void MemorySink::Advance(std::uint32_t outputFrames, std::uint32_t outputRate) {
     {
       std::lock_guard lock(mutex_);
       const std::size_t take = std::min(want, count_);
-      const float gain = VolumeToGain(volume_);
+      const float gain = volumeToGain(volume_);
       for (std::size_t f = 0; f < take; ++f) {
         const std::size_t slot = (head_ + f) % capacity_;
         for (std::uint32_t c = 0; c < channels_; ++c) {
@@ -156,9 +156,9 @@ void MemorySink::Advance(std::uint32_t outputFrames, std::uint32_t outputRate) {
       if (want == 0 || ended_) break;
       refill = refill_;
     }
-    const std::size_t before = Queued();
+    const std::size_t before = queued();
     if (refill) refill();
-    if (Queued() <= before) {
+    if (queued() <= before) {
       std::lock_guard lock(mutex_);
       if (!ended_) starved_ += want;
       break;
@@ -166,37 +166,37 @@ void MemorySink::Advance(std::uint32_t outputFrames, std::uint32_t outputRate) {
   }
 }
 
-bool MemorySink::Playing() const {
+bool MemorySink::playing() const {
   std::lock_guard lock(mutex_);
   return playing_;
 }
 
-double MemorySink::Rate() const {
+double MemorySink::rate() const {
   std::lock_guard lock(mutex_);
   return rate_;
 }
 
-std::int32_t MemorySink::Volume() const {
+std::int32_t MemorySink::volume() const {
   std::lock_guard lock(mutex_);
   return volume_;
 }
 
-std::size_t MemorySink::Queued() const {
+std::size_t MemorySink::queued() const {
   std::lock_guard lock(mutex_);
   return count_;
 }
 
-std::vector<float> MemorySink::Heard() const {
+std::vector<float> MemorySink::heard() const {
   std::lock_guard lock(mutex_);
   return heard_;
 }
 
-void MemorySink::ClearHeard() {
+void MemorySink::clearHeard() {
   std::lock_guard lock(mutex_);
   heard_.clear();
 }
 
-std::uint64_t MemorySink::Starved() const {
+std::uint64_t MemorySink::starved() const {
   std::lock_guard lock(mutex_);
   return starved_;
 }

@@ -19,16 +19,16 @@ class MemoryOutput final : public StreamOutput {
   explicit MemoryOutput(std::uint32_t outputRate = 22050);
   ~MemoryOutput() override;
 
-  std::unique_ptr<StreamSink> CreateStream(std::uint32_t channels, std::uint32_t sampleRate,
+  std::unique_ptr<StreamSink> createStream(std::uint32_t channels, std::uint32_t sampleRate,
                                            std::uint32_t capacityFrames) override;
 
   // Plays outputFrames frames at the output rate on every open stream.
-  void Advance(std::uint32_t outputFrames);
-  void AdvanceSeconds(double seconds);
+  void advance(std::uint32_t outputFrames);
+  void advanceSeconds(double seconds);
 
   // Open streams in the order they were made.
-  std::vector<MemorySink*> Streams() const;
-  std::uint32_t OutputRate() const { return outputRate_; }
+  std::vector<MemorySink*> streams() const;
+  std::uint32_t outputRate() const { return outputRate_; }
 
   struct Registry;
 
@@ -43,32 +43,32 @@ class MemorySink final : public StreamSink {
              std::uint32_t sampleRate, std::uint32_t capacityFrames);
   ~MemorySink() override;
 
-  std::size_t WritableFrames() const override;
-  std::size_t Write(const float* frames, std::size_t count) override;
-  void EndOfStream() override;
-  void Play() override;
-  void Pause() override;
-  bool SetVolume(std::int32_t hundredths) override;
-  bool SetRate(double rate) override;
-  void Flush() override;
-  std::uint64_t FramesPlayed() const override;
-  bool Drained() const override;
-  void SetRefill(std::function<void()> refill) override;
+  std::size_t writableFrames() const override;
+  std::size_t write(const float* frames, std::size_t count) override;
+  void endOfStream() override;
+  void play() override;
+  void pause() override;
+  bool setVolume(std::int32_t hundredths) override;
+  bool setRate(double rate) override;
+  void flush() override;
+  std::uint64_t framesPlayed() const override;
+  bool drained() const override;
+  void setRefill(std::function<void()> refill) override;
 
   // Plays source frames worth outputFrames at outputRate.
-  void Advance(std::uint32_t outputFrames, std::uint32_t outputRate);
+  void advance(std::uint32_t outputFrames, std::uint32_t outputRate);
 
-  bool Playing() const;
-  double Rate() const;
-  std::int32_t Volume() const;
-  std::uint32_t Channels() const { return channels_; }
-  std::uint32_t SampleRate() const { return sampleRate_; }
-  std::size_t Queued() const;
+  bool playing() const;
+  double rate() const;
+  std::int32_t volume() const;
+  std::uint32_t channels() const { return channels_; }
+  std::uint32_t sampleRate() const { return sampleRate_; }
+  std::size_t queued() const;
   // Played samples (interleaved, volume applied), at most the first kCaptureLimit.
-  std::vector<float> Heard() const;
-  void ClearHeard();
+  std::vector<float> heard() const;
+  void clearHeard();
   // Frames wanted while playing that were not there (the queue ran dry before end of stream).
-  std::uint64_t Starved() const;
+  std::uint64_t starved() const;
 
   static constexpr std::size_t kCaptureLimit = 1u << 22;
 

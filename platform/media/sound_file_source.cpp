@@ -41,19 +41,19 @@ class SoundFileSource final : public SampleSource {
   // Decodes the first frames now, so a file that cannot yield audio is refused at open and the
   // first samples are ready at once.
   bool Probe() {
-    probe_.resize(kProbeFrames * Channels());
+    probe_.resize(kProbeFrames * channels());
     const std::size_t got = Decode(probe_.data(), kProbeFrames);
-    probe_.resize(got * Channels());
+    probe_.resize(got * channels());
     probeOffset_ = 0;
     return got > 0;
   }
 
-  std::uint32_t Channels() const override { return fileChannels_ >= 2 ? 2 : 1; }
-  std::uint32_t SampleRate() const override { return rate_; }
-  std::uint64_t Frames() const override { return frames_; }
+  std::uint32_t channels() const override { return fileChannels_ >= 2 ? 2 : 1; }
+  std::uint32_t sampleRate() const override { return rate_; }
+  std::uint64_t frames() const override { return frames_; }
 
-  std::size_t Read(float* out, std::size_t count) override {
-    const std::uint32_t ch = Channels();
+  std::size_t read(float* out, std::size_t count) override {
+    const std::uint32_t ch = channels();
     std::size_t done = 0;
     if (probeOffset_ < probe_.size()) {
       const std::size_t avail = (probe_.size() - probeOffset_) / ch;
@@ -70,7 +70,7 @@ class SoundFileSource final : public SampleSource {
     return done;
   }
 
-  bool Seek(std::uint64_t frame) override {
+  bool seek(std::uint64_t frame) override {
     if (!seekable_) return false;
     if (frames_ > 0 && frame > frames_) frame = frames_;
     if (sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) < 0) return false;
@@ -131,7 +131,7 @@ class SoundFileSource final : public SampleSource {
 
 }  // namespace
 
-std::unique_ptr<SampleSource> OpenSoundFile(const std::string& path, std::string* why) {
+std::unique_ptr<SampleSource> openSoundFile(const std::string& path, std::string* why) {
   auto fail = [&](const char* reason) -> std::unique_ptr<SampleSource> {
     if (why) *why = reason;
     return nullptr;

@@ -14,29 +14,29 @@ class StreamSink {
   virtual ~StreamSink() = default;
 
   // Producer side.
-  virtual std::size_t WritableFrames() const = 0;
+  virtual std::size_t writableFrames() const = 0;
   // Queues interleaved frames; returns how many fitted.
-  virtual std::size_t Write(const float* frames, std::size_t count) = 0;
+  virtual std::size_t write(const float* frames, std::size_t count) = 0;
   // No more frames follow until the next Flush.
-  virtual void EndOfStream() = 0;
+  virtual void endOfStream() = 0;
 
   // Control side.
-  virtual void Play() = 0;
-  virtual void Pause() = 0;
+  virtual void play() = 0;
+  virtual void pause() = 0;
   // Hundredths of a decibel, -10000 (silence) to 0 (full).
-  virtual bool SetVolume(std::int32_t hundredths) = 0;
+  virtual bool setVolume(std::int32_t hundredths) = 0;
   // Playback speed; the pitch follows it.
-  virtual bool SetRate(double rate) = 0;
+  virtual bool setRate(double rate) = 0;
   // Drops the queued frames and the end-of-stream mark; only while the producer is idle.
-  virtual void Flush() = 0;
+  virtual void flush() = 0;
   // Source frames played since creation or the last Flush.
-  virtual std::uint64_t FramesPlayed() const = 0;
+  virtual std::uint64_t framesPlayed() const = 0;
   // End of stream was marked and every queued frame has been played.
-  virtual bool Drained() const = 0;
+  virtual bool drained() const = 0;
 
   // Synchronous mode: an output that plays by being told to (MemoryOutput) calls this whenever
   // it runs short, standing in for the decoder thread. Other sinks ignore it.
-  virtual void SetRefill(std::function<void()> refill) { (void)refill; }
+  virtual void setRefill(std::function<void()> refill) { (void)refill; }
 };
 
 // Makes the stream voices: one per playing file or CD.
@@ -44,12 +44,12 @@ class StreamOutput {
  public:
   virtual ~StreamOutput() = default;
   // channels is 1 or 2; null when the output cannot take the format.
-  virtual std::unique_ptr<StreamSink> CreateStream(std::uint32_t channels,
+  virtual std::unique_ptr<StreamSink> createStream(std::uint32_t channels,
                                                    std::uint32_t sampleRate,
                                                    std::uint32_t capacityFrames) = 0;
 };
 
 // Amplitude factor of a volume in hundredths of a decibel (0 at -10000 and below).
-float VolumeToGain(std::int32_t hundredths);
+float volumeToGain(std::int32_t hundredths);
 
 }  // namespace media

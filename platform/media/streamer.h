@@ -27,43 +27,43 @@ struct StreamOptions {
 class Streamer {
  public:
   // Opens the sink on the output; null when the output refuses the source's format.
-  static std::unique_ptr<Streamer> Create(std::unique_ptr<SampleSource> source,
+  static std::unique_ptr<Streamer> create(std::unique_ptr<SampleSource> source,
                                           StreamOutput& output, const StreamOptions& options);
   ~Streamer();
   Streamer(const Streamer&) = delete;
   Streamer& operator=(const Streamer&) = delete;
 
-  void Run();
-  void Pause();
+  void run();
+  void pause();
   // Halts output; the position stays where it is.
-  void Stop();
-  PlayState State() const { return state_; }
+  void stop();
+  PlayState state() const { return state_; }
 
   // Moves the play position (source frames), dropping what was queued; a move to where it
   // already is keeps the queue.
-  bool Seek(std::uint64_t frame);
+  bool seek(std::uint64_t frame);
   // Source frames played, clamped to the length.
-  std::uint64_t Position() const;
-  std::uint64_t Frames() const { return frames_; }
-  std::uint32_t SampleRate() const { return rate_; }
+  std::uint64_t position() const;
+  std::uint64_t frames() const { return frames_; }
+  std::uint32_t sampleRate() const { return rate_; }
 
-  bool SetRate(double rate);
-  bool SetVolume(std::int32_t hundredths);
+  bool setRate(double rate);
+  bool setVolume(std::int32_t hundredths);
 
   // Every frame up to the end of the source has been played.
-  bool Ended() const;
+  bool ended() const;
 
   // Tops the queue up now (what the worker does on each wake-up).
-  void Fill();
+  void fill();
   // Fill, when there is no worker to do it.
-  void Service();
+  void service();
 
  private:
   Streamer(std::unique_ptr<SampleSource> source, std::unique_ptr<StreamSink> sink,
            const StreamOptions& options, std::size_t capacity);
-  bool FillChunk();  // one chunk under the lock; false when nothing more fits or is left
-  void Worker();
-  void Kick();
+  bool fillChunk();  // one chunk under the lock; false when nothing more fits or is left
+  void worker();
+  void kick();
 
   std::unique_ptr<SampleSource> source_;
   std::unique_ptr<StreamSink> sink_;

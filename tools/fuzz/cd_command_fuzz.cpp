@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string answer;
   int commands = 0;
   for (std::string line; std::getline(lines, line) && commands < 32; ++commands) {
-    const int code = cd.Send(line, &answer);
+    const int code = cd.send(line, &answer);
     if (code < media::cd_error::kNone || code > media::cd_error::kNoOutput) __builtin_trap();
-    output.AdvanceSeconds(0.05);
+    output.advanceSeconds(0.05);
   }
   return 0;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!MusicExist(1)) return 0;
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
-      s.output.AdvanceSeconds(1.0 / 60);
+      s.output.advanceSeconds(1.0 / 60);
       music::Update();
     }
   };

@@ -12,12 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   codec::WaveReader reader;
-  if (reader.OpenMemory({data, size}) != codec::OpenResult::Ok) return 0;
-  std::vector<std::uint8_t> samples = reader.ReadAllData();
-  if (samples.size() != reader.DataBytes()) __builtin_trap();
-  codec::WaveFormat format = reader.Format();
-  if (!format.IsPcm()) {
-    codec::Conversion c = codec::ConvertToPcm(format, samples, nullptr);
+  if (reader.openMemory({data, size}) != codec::OpenResult::Ok) return 0;
+  std::vector<std::uint8_t> samples = reader.readAllData();
+  if (samples.size() != reader.dataBytes()) __builtin_trap();
+  codec::WaveFormat format = reader.format();
+  if (!format.isPcm()) {
+    codec::Conversion c = codec::convertToPcm(format, samples, nullptr);
     if (!c.ok()) return 0;
     if (c.pcm.size() % c.format.blockAlign != 0) __builtin_trap();
     format = c.format;
@@ -25,23 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static std::unique_ptr<audio::Device> device = [] {
-    auto d = audio::Device::Create({audio::Backend::Headless, 64});
-    d->SetCooperativeLevel(nullptr, audio::Cooperation::Priority);
+    auto d = audio::Device::create({audio::Backend::Headless, 64});
+    d->setCooperativeLevel(nullptr, audio::Cooperation::Priority);
     return d;
   }();
   const std::uint32_t flags = audio::caps::CtrlVolume | audio::caps::CtrlFrequency |
                               (format.channels == 1 ? audio::caps::Ctrl3D : audio::caps::CtrlPan);
   std::unique_ptr<audio::Buffer> buffer;
-  if (device->CreateBuffer({flags, static_cast<std::uint32_t>(samples.size()), &format}, buffer) !=
+  if (device->createBuffer({flags, static_cast<std::uint32_t>(samples.size()), &format}, buffer) !=
       audio::Result::Ok)
     return 0;
   audio::LockedRegion region;
-  if (buffer->Lock(0, 0, region, true) != audio::Result::Ok) __builtin_trap();
+  if (buffer->lock(0, 0, region, true) != audio::Result::Ok) __builtin_trap();
   std::memcpy(region.first, samples.data(), std::min<std::size_t>(region.firstBytes, samples.size()));
-  buffer->Unlock(region);
-  buffer->SetFrequency(100 + (size * 7919) % 99900);
-  buffer->Play(size & 1 ? audio::kPlayLooping : 0);
+  buffer->unlock(region);
+  buffer->setFrequency(100 + (size * 7919) % 99900);
+  buffer->play(size & 1 ? audio::kPlayLooping : 0);
   std::int16_t out[2 * 128];
-  device->Render(out, 128);
+  device->render(out, 128);
   return 0;
 }

@@ -93,7 +93,7 @@ void SoakFrameHook() {
   // The sound mix of one frame, so the mixer and the music run as in the game.
   if (audio::Device* device = Entries().sound.Device ? Entries().sound.Device() : nullptr) {
     s.mix.assign(2 * 22050 / 60, 0);
-    device->Render(s.mix.data(), s.mix.size() / 2);
+    device->render(s.mix.data(), s.mix.size() / 2);
   }
   if (s.loseEvery && s.frame % s.loseEvery == 0) {
     if (gfx::Device* d = GetDisplayDevice()) {

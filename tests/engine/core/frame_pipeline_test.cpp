@@ -165,7 +165,7 @@ TEST(StartUp, ModulesAreConstructedInTheFixedOrder) {
 TEST(StartUp, NullTitleAndEmptyTableAndModes) {
   platform::HeadlessWindowSystem ws;
   ResetCoreState();
-  Core().windows = &ws;
+  TheCoreState().windows = &ws;
   Entries() = EntryTable{};
   ASSERT_EQ(CreateEngineWindow(2, 640, 480, 32, nullptr), 0);  // every slot empty: skipped
   EXPECT_EQ(TheCoreData().mainWindow->title(), "Kelvo Application");

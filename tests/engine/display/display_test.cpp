@@ -37,7 +37,7 @@ class Display : public ::testing::Test {
     g_log.clear();
     engine = std::make_unique<HeadlessEngine>(platform, FillDisplayAndRecorders, NoGame);
     ASSERT_TRUE(engine->started());
-    code = &Core().runtimeError;
+    code = &TheCoreState().runtimeError;
   }
   void TearDown() override { engine.reset(); }
   std::uint32_t PresentedPixel(int x, int y) {

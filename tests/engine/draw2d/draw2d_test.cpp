@@ -497,7 +497,7 @@ TEST_P(Draw2d, WildArgumentsAreSafe) {
       CopyArea(a, b, a, b, b, a);
       CopyArea(0, 0, a, b, 10, 10);
     }
-  EXPECT_EQ(Core().runtimeError, 0);  // the library reports no errors
+  EXPECT_EQ(TheCoreState().runtimeError, 0);  // the library reports no errors
 }
 
 // Radii and centres at the ends of the int range finish quickly and write nothing stray.

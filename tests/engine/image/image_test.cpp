@@ -53,7 +53,7 @@ class Images : public testing::Test {
     dir_ = pattern;
     engine_ = std::make_unique<HeadlessEngine>(platform_, FillModules, NoGame);
     ASSERT_TRUE(engine_->started());
-    code_ = &Core().runtimeError;
+    code_ = &TheCoreState().runtimeError;
     *code_ = 0;
   }
   void TearDown() override {

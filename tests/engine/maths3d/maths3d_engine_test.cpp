@@ -37,12 +37,12 @@ TEST_F(Maths3dEngine, ProjectionLandsInTheDevicesCurrentViewport) {
   EXPECT_NEAR(GetXVector3(5), 200, 1e-3);
   EXPECT_NEAR(GetYVector3(5), 100, 1e-3);
   EXPECT_NEAR(GetZVector3(5), 0.75, 1e-6);
-  EXPECT_EQ(Core().runtimeError, 0);
+  EXPECT_EQ(TheCoreState().runtimeError, 0);
 }
 
 TEST_F(Maths3dEngine, TheCoreConnectsTheLibrarySoMissingObjectsRecordACode) {
   RotateXMatrix(9, 1);
-  EXPECT_EQ(Core().runtimeError, 7802);
+  EXPECT_EQ(TheCoreState().runtimeError, 7802);
   ASSERT_EQ(engine_.windows().messageBoxes().size(), 1u);
   GetWorldMatrix(9);
   MakeMatrix(9);

@@ -62,7 +62,7 @@ class Memblocks : public testing::Test {
     setenv("TMPDIR", dir_.c_str(), 1);
     engine_ = std::make_unique<HeadlessEngine>(platform_, FillModules, NoGame);
     ASSERT_TRUE(engine_->started());
-    code_ = &Core().runtimeError;
+    code_ = &TheCoreState().runtimeError;
     *code_ = 0;
   }
   void TearDown() override {

@@ -67,11 +67,11 @@ class MusicTest : public ::testing::Test {
 
   // One game frame: time passes, then the pipeline's module update.
   void Frame(double seconds = kFrame) {
-    out_.AdvanceSeconds(seconds);
+    out_.advanceSeconds(seconds);
     music::Update();
   }
-  double Position(int n) { return music::Table().Find(n)->graph->Position(); }
-  media::MemorySink& Sink(std::size_t i = 0) { return *out_.Streams().at(i); }
+  double Position(int n) { return music::Table().Find(n)->graph->position(); }
+  media::MemorySink& Sink(std::size_t i = 0) { return *out_.streams().at(i); }
   static double Peak(const std::vector<float>& samples) {
     double peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(double(s)));
@@ -82,7 +82,7 @@ class MusicTest : public ::testing::Test {
   std::unique_ptr<HeadlessEngine> engine_;
   EntryTable& table_ = Entries();
   media::MemoryOutput& out_ = platform_.out;
-  std::int32_t& error_ = Core().runtimeError;
+  std::int32_t& error_ = TheCoreState().runtimeError;
   std::vector<std::string> messages_;
   std::string folder_;
 };
@@ -98,7 +98,7 @@ TEST_F(MusicTest, LoadedMusicStartsStoppedAtFullVolumeAndSpeed) {
   EXPECT_EQ(MusicSpeed(17), 100);
   Frame(0.5);
   EXPECT_EQ(Position(17), 0.0);  // loading does not run it
-  EXPECT_EQ(Sink().Starved(), 0u);
+  EXPECT_EQ(Sink().starved(), 0u);
 }
 
 TEST_F(MusicTest, NumberChecksComeFirstAndFailuresChangeNothing) {
@@ -174,7 +174,7 @@ TEST_F(MusicTest, FilesThatCannotBeLoadedLeaveTheNumberFree) {
   error_ = 0;
   LoadMusic(nullptr, 9);
   EXPECT_EQ(error_, 3502);
-  EXPECT_TRUE(out_.Streams().empty());
+  EXPECT_TRUE(out_.streams().empty());
 
   const std::string fifo = folder_ + "/fifo.mp3";
   error_ = 0;
@@ -197,7 +197,7 @@ TEST_F(MusicTest, PlayEveryFrameNeitherRestartsNorInterrupts) {
     last = Position(17);
   }
   EXPECT_NEAR(last, 40 * kFrame, 0.002);
-  EXPECT_EQ(Sink().Starved(), 0u);
+  EXPECT_EQ(Sink().starved(), 0u);
 }
 
 TEST_F(MusicTest, FinishedMusicStaysSilentUntilStopRewindsIt) {
@@ -208,12 +208,12 @@ TEST_F(MusicTest, FinishedMusicStaysSilentUntilStopRewindsIt) {
   Frame(0.2);
   EXPECT_EQ(MusicPlaying(17), 0);
 
-  Sink().ClearHeard();
+  Sink().clearHeard();
   for (int frame = 0; frame < 20; ++frame) {
     PlayMusic(17);
     Frame();
   }
-  EXPECT_EQ(Peak(Sink().Heard()), 0.0);
+  EXPECT_EQ(Peak(Sink().heard()), 0.0);
   EXPECT_EQ(MusicPlaying(17), 1);  // set by the call, though nothing more plays
 
   StopMusic(17);
@@ -222,7 +222,7 @@ TEST_F(MusicTest, FinishedMusicStaysSilentUntilStopRewindsIt) {
   PlayMusic(17);
   Frame(0.3);
   EXPECT_NEAR(Position(17), 0.3, 0.001);
-  EXPECT_NEAR(Peak(Sink().Heard()), 0.5, 0.05);
+  EXPECT_NEAR(Peak(Sink().heard()), 0.5, 0.05);
 }
 
 TEST_F(MusicTest, LoopingMusicStartsOverAtEveryEnd) {
@@ -248,18 +248,18 @@ TEST_F(MusicTest, LoopingMusicStartsOverAtEveryEnd) {
 // device's voice never asks for more, so the frame update tops it up. It used to stop for good
 // after the first chunk (0.09 s) without ever ending.
 TEST_F(MusicTest, MusicDecodedOnTheGameThreadPlaysToItsEndOnTheSoundDevice) {
-  auto device = audio::Device::Create(audio::DeviceOptions{});
+  auto device = audio::Device::create(audio::DeviceOptions{});
   ASSERT_NE(device, nullptr);
   g_device = device.get();
   table_.sound.Device = [] { return g_device; };
   platform_.toDevice = platform_.deviceOnGameThread = true;
   LoadMusic(kMp3.c_str(), 17);
   PlayMusic(17);
-  const auto format = device->OutputFormat();
+  const auto format = device->outputFormat();
   std::vector<std::int16_t> mix(format.samplesPerSec / 60 * format.channels);
   int frames = 0;
   for (; frames < 120 && MusicPlaying(17); ++frames) {
-    device->Render(mix.data(), mix.size() / format.channels);
+    device->render(mix.data(), mix.size() / format.channels);
     music::Update();
   }
   EXPECT_NEAR(frames / 60.0, 1.07, 0.05);
@@ -294,13 +294,13 @@ TEST_F(MusicTest, LoopingATrackThatYieldsNothingAfterARewindStaysSilentAndReturn
       EXPECT_EXIT(
           {
             alarm(5);
-            auto device = audio::Device::Create(audio::DeviceOptions{});
+            auto device = audio::Device::create(audio::DeviceOptions{});
             g_device = device.get();
             if (onDevice) {
               table_.sound.Device = [] { return g_device; };
               platform_.toDevice = platform_.deviceOnGameThread = true;
             }
-            const auto format = device->OutputFormat();
+            const auto format = device->outputFormat();
             std::vector<std::int16_t> mix(format.samplesPerSec / 60 * format.channels);
             writeWav();
             LoadMusic(cut ? wav.c_str() : mp3.c_str(), 5);
@@ -310,13 +310,13 @@ TEST_F(MusicTest, LoopingATrackThatYieldsNothingAfterARewindStaysSilentAndReturn
             StopMusic(5);
             LoopMusic(5);
             for (int frame = 0; frame < 120; ++frame) {
-              if (onDevice) device->Render(mix.data(), mix.size() / format.channels);
-              else out_.AdvanceSeconds(kFrame);
+              if (onDevice) device->render(mix.data(), mix.size() / format.channels);
+              else out_.advanceSeconds(kFrame);
               music::Update();
             }
             if (MusicLooping(5) != 1) _exit(3);
             // What the cut file plays is the audio decoded at open, once.
-            if (cut && !onDevice && Sink().Heard().size() > 1000) _exit(4);
+            if (cut && !onDevice && Sink().heard().size() > 1000) _exit(4);
             DeleteMusic(5);
             _exit(0);
           },
@@ -330,7 +330,7 @@ TEST_F(MusicTest, PausedMusicIsSkippedWhileLaterMusicIsHandled) {
   LoadMusic(kMp3.c_str(), 18);
   PlayMusic(17);
   PlayMusic(18);
-  out_.AdvanceSeconds(1.2);  // both reach their end before the update
+  out_.advanceSeconds(1.2);  // both reach their end before the update
   PauseMusic(17);
   PlayMusic(17);  // paused stays set
   EXPECT_EQ(MusicPaused(17), 1);
@@ -369,18 +369,18 @@ TEST_F(MusicTest, VolumeFollowsTheQuarterDecibelScale) {
   for (const auto& c : cases) {
     SetMusicVolume(17, c.volume);
     EXPECT_EQ(MusicVolume(17), c.volume);
-    EXPECT_EQ(Sink().Volume(), c.hundredths) << c.volume;
+    EXPECT_EQ(Sink().volume(), c.hundredths) << c.volume;
   }
   EXPECT_EQ(error_, 0);
 
   // 150 leaves the sound as it was: full here, after silence above.
   PlayMusic(17);
   Frame(0.3);
-  EXPECT_NEAR(Peak(Sink().Heard()), 0.5, 0.05);
+  EXPECT_NEAR(Peak(Sink().heard()), 0.5, 0.05);
   SetMusicVolume(17, 0);
-  Sink().ClearHeard();
+  Sink().clearHeard();
   Frame(0.3);
-  EXPECT_EQ(Peak(Sink().Heard()), 0.0);
+  EXPECT_EQ(Peak(Sink().heard()), 0.0);
 }
 
 TEST_F(MusicTest, SpeedChangesTheRateAndRunsTheMusic) {
@@ -407,13 +407,13 @@ TEST_F(MusicTest, DeleteFreesTheNumberAndItsStream) {
   Frame(0.1);
   DeleteMusic(17);
   EXPECT_EQ(MusicExist(17), 0);
-  EXPECT_TRUE(out_.Streams().empty());
+  EXPECT_TRUE(out_.streams().empty());
   LoadMusic(kMp3.c_str(), 17);
   EXPECT_EQ(error_, 0);
   EXPECT_EQ(MusicPlaying(17), 0);
   table_.modules[kModuleMusic].Destructor();
   EXPECT_EQ(MusicExist(17), 0);
-  EXPECT_TRUE(out_.Streams().empty());
+  EXPECT_TRUE(out_.streams().empty());
 }
 
 TEST_F(MusicTest, CdTracksWithoutADiscAnswerNothing) {
@@ -427,7 +427,7 @@ TEST_F(MusicTest, CdTracksWithoutADiscAnswerNothing) {
   EXPECT_EQ(MusicPlaying(5), 1);
   Frame(0.5);
   EXPECT_EQ(MusicPlaying(5), 1);  // no answer changes nothing
-  EXPECT_TRUE(out_.Streams().empty());
+  EXPECT_TRUE(out_.streams().empty());
   SetMusicSpeed(5, 50);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "SetMusicSpeed - invalid pMediaPosition interface");
@@ -444,8 +444,8 @@ TEST_F(MusicTest, CdTrackPlaysFromTheImageAndLoops) {
   LoadMusic(kMp3.c_str(), 6);
   PlayMusic(5);
   Frame(0.5);
-  ASSERT_EQ(out_.Streams().size(), 2u);
-  EXPECT_NEAR(Peak(Sink(1).Heard()), 0.125, 0.01);  // track 1
+  ASSERT_EQ(out_.streams().size(), 2u);
+  EXPECT_NEAR(Peak(Sink(1).heard()), 0.125, 0.01);  // track 1
   Frame(0.6);
   EXPECT_EQ(MusicPlaying(5), 0);  // the device reported "stopped"
 
@@ -454,15 +454,15 @@ TEST_F(MusicTest, CdTrackPlaysFromTheImageAndLoops) {
   LoopMusic(5);
   int restarts = 0;
   for (int frame = 0; frame < 150; ++frame) {
-    const auto before = out_.Streams().size() > 1 ? Sink(1).FramesPlayed() : 0;
+    const auto before = out_.streams().size() > 1 ? Sink(1).framesPlayed() : 0;
     Frame();
-    if (out_.Streams().size() > 1 && Sink(1).FramesPlayed() < before) ++restarts;
+    if (out_.streams().size() > 1 && Sink(1).framesPlayed() < before) ++restarts;
   }
   EXPECT_GE(restarts, 2);
   EXPECT_EQ(MusicPlaying(5), 1);
-  EXPECT_NEAR(Peak(Sink(1).Heard()), 0.0625, 0.01);  // half volume from the loop on
+  EXPECT_NEAR(Peak(Sink(1).heard()), 0.0625, 0.01);  // half volume from the loop on
   StopMusic(5);
-  EXPECT_EQ(out_.Streams().size(), 1u);
+  EXPECT_EQ(out_.streams().size(), 1u);
 }
 
 
@@ -480,19 +480,19 @@ TEST_F(MusicTest, StreamsIntoTheSoundModulesDeviceOrKeepsTimeWithoutOne) {
   EXPECT_EQ(MusicPlaying(17), 0);
   DeleteMusic(17);
 
-  auto device = audio::Device::Create(audio::DeviceOptions{});
+  auto device = audio::Device::create(audio::DeviceOptions{});
   ASSERT_NE(device, nullptr);
   g_device = device.get();
   table_.sound.Device = [] { return g_device; };
   LoadMusic(kMp3.c_str(), 17);
   SetMusicVolume(17, 76);  // -6 dB
   PlayMusic(17);
-  const auto format = device->OutputFormat();
+  const auto format = device->outputFormat();
   std::vector<std::int16_t> mix(format.samplesPerSec / 50 * format.channels);
   int peak = 0, blocks = 0;
   for (; blocks < 150 && MusicPlaying(17); ++blocks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    device->Render(mix.data(), mix.size() / format.channels);
+    device->render(mix.data(), mix.size() / format.channels);
     for (std::int16_t v : mix) peak = std::max(peak, std::abs(int(v)));
     music::Update();
   }

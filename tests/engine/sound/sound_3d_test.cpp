@@ -12,8 +12,8 @@ namespace {
 class Sound3DTest : public SoundTest {
  protected:
   void Update() { table_.modules[kModuleSound].Update(); }
-  audio::Source3D Settings(int id) { return Entry(id)->buffer3D->Settings(); }
-  audio::Listener3D ListenerSettings() { return sound::State().listener->Settings(); }
+  audio::Source3D Settings(int id) { return Entry(id)->buffer3D->settings(); }
+  audio::Listener3D ListenerSettings() { return sound::TheSoundState().listener->settings(); }
 };
 
 void ExpectNear(audio::Vec3 v, audio::Vec3 expected) {

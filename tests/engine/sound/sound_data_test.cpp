@@ -127,7 +127,7 @@ TEST_F(SoundDataTest, FiguresComeFromTheHeaderByUnsignedDivision) {
     EXPECT_EQ(h.seconds, c.seconds) << c.what;
     GetSoundData(h.data);
   }
-  EXPECT_TRUE(sound::State().handedOut.empty());
+  EXPECT_TRUE(sound::TheSoundState().handedOut.empty());
 }
 
 TEST_F(SoundDataTest, ALoadedSoundHandsOutItsSamplesAndFormat) {
@@ -144,7 +144,7 @@ TEST_F(SoundDataTest, ALoadedSoundHandsOutItsSamplesAndFormat) {
   EXPECT_EQ(second.data[0], 0);
   GetSoundData(h.data);
   GetSoundData(second.data);
-  EXPECT_TRUE(sound::State().handedOut.empty());
+  EXPECT_TRUE(sound::TheSoundState().handedOut.empty());
 }
 
 TEST_F(SoundDataTest, NothingIsHandedOutForAMissingSoundAndStrangeReleasesAreIgnored) {
@@ -157,13 +157,13 @@ TEST_F(SoundDataTest, NothingIsHandedOutForAMissingSoundAndStrangeReleasesAreIgn
   EXPECT_EQ(error_, 0);
   LoadSamples(4, Ramp(32));
   GetSoundData(4, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);  // every place null
-  ASSERT_EQ(sound::State().handedOut.size(), 1u);
+  ASSERT_EQ(sound::TheSoundState().handedOut.size(), 1u);
   std::uint8_t local = 0;
   GetSoundData(&local);
   GetSoundData(static_cast<std::uint8_t*>(nullptr));
-  EXPECT_EQ(sound::State().handedOut.size(), 1u);
-  GetSoundData(sound::State().handedOut.front().get());
-  EXPECT_TRUE(sound::State().handedOut.empty());
+  EXPECT_EQ(sound::TheSoundState().handedOut.size(), 1u);
+  GetSoundData(sound::TheSoundState().handedOut.front().get());
+  EXPECT_TRUE(sound::TheSoundState().handedOut.empty());
 }
 
 TEST_F(SoundDataTest, BadInputChangesNothing) {
@@ -192,7 +192,7 @@ TEST_F(SoundDataTest, BadInputChangesNothing) {
   for (const auto& c : cases) {
     MakeSoundFromData(c.id, c.samples, c.bytes, c.format.data());
     EXPECT_EQ(Entry(5) ? Entry(5)->sound.get() : nullptr, before) << c.what;
-    EXPECT_EQ(sound::State().table.Size(), 1u) << c.what;
+    EXPECT_EQ(sound::TheSoundState().table.Size(), 1u) << c.what;
   }
   MakeSoundFromData(5, samples.data(), 64, nullptr);
   EXPECT_EQ(Entry(5)->sound.get(), before);
@@ -219,7 +219,7 @@ TEST_F(SoundDataTest, WorksWithoutASoundDevice) {
   ASSERT_TRUE(engine.started());
   const std::vector<std::uint8_t> samples(64, 1);
   MakeSoundFromData(5, samples.data(), 64, Pcm(1, 22050, 16).data());
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
   EXPECT_EQ(FilesInKvldata(), 0u);
   EXPECT_EQ(Get(5).data, nullptr);
 }

@@ -38,7 +38,7 @@ inline std::vector<std::uint8_t> Pcm16Wav(const std::vector<std::int16_t>& sampl
   return WavBuilder()
       .Chunk("fmt ", WavBuilder::PcmFmt(channels, rate, 16))
       .Chunk("data", Bytes16(samples))
-      .Bytes();
+      .bytes();
 }
 
 // Sample i is i * step: the output names the frame that was played.
@@ -110,7 +110,7 @@ class SoundTest : public ::testing::Test {
   // frames stereo 16-bit output frames of the mix.
   std::vector<std::int16_t> Render(std::size_t frames) {
     std::vector<std::int16_t> out(frames * 2, 0x5555);
-    EXPECT_TRUE(Device().Render(out.data(), frames));
+    EXPECT_TRUE(Device().render(out.data(), frames));
     return out;
   }
   // The left channel of the mix.
@@ -121,7 +121,7 @@ class SoundTest : public ::testing::Test {
     return left;
   }
 
-  SoundEntry* Entry(int id) { return sound::State().table.Find(id); }
+  SoundEntry* Entry(int id) { return sound::TheSoundState().table.Find(id); }
   audio::Buffer& Buffer(int id) { return Entry(id)->sound->Buffer(); }
 
   std::string folder_;

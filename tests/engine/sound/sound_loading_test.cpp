@@ -31,7 +31,7 @@ TEST_F(SoundLoadTest, NumbersOutsideTheRangeAreRefusedAndTheHighestIsAccepted) {
     Load3DSound(path.c_str(), id);
     EXPECT_EQ(error_, err::kSoundIdRange) << id;
   }
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
   error_ = 0;
   LoadSound(path.c_str(), kMaxId);
   EXPECT_EQ(error_, 0);
@@ -52,7 +52,7 @@ TEST_F(SoundLoadTest, ANumberInUseKeepsItsSound) {
     EXPECT_EQ(error_, err::kSoundExists) << name;
   }
   EXPECT_EQ(Entry(5)->sound.get(), before);
-  EXPECT_EQ(sound::State().table.Size(), 1u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 1u);
   PlaySound(5);
   const auto left = RenderLeft(64);
   EXPECT_EQ(left[10], 70);
@@ -86,7 +86,7 @@ TEST_F(SoundLoadTest, NamesThatCannotBeLoadedLeaveNoEntry) {
     EXPECT_EQ(error_, err::kSoundLoad) << is3D;
     EXPECT_EQ(SoundExist(3), 0);
   }
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
 }
 
 // A valid mono 8 kHz IMA ADPCM file, patched for the bad-input cases.
@@ -110,30 +110,30 @@ std::vector<BadFile> BadFiles() {
   std::vector<BadFile> cases;
   cases.push_back({"empty file", {}});
   cases.push_back({"truncated RIFF header", {'R', 'I', 'F', 'F', 4, 0, 0}});
-  cases.push_back({"not RIFF", WavBuilder("WAVE", "RIFX").Chunk("fmt ", pcm).Chunk("data", samples).Bytes()});
-  cases.push_back({"form type not WAVE", WavBuilder("AVI ").Chunk("fmt ", pcm).Chunk("data", samples).Bytes()});
+  cases.push_back({"not RIFF", WavBuilder("WAVE", "RIFX").Chunk("fmt ", pcm).Chunk("data", samples).bytes()});
+  cases.push_back({"form type not WAVE", WavBuilder("AVI ").Chunk("fmt ", pcm).Chunk("data", samples).bytes()});
   cases.push_back({"short fmt", WavBuilder().Chunk("fmt ", {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0})
-                                   .Chunk("data", samples).Bytes()});
-  cases.push_back({"no fmt", WavBuilder().Chunk("data", samples).Bytes()});
-  cases.push_back({"no data", WavBuilder().Chunk("fmt ", pcm).Bytes()});
-  cases.push_back({"empty data", WavBuilder().Chunk("fmt ", pcm).Chunk("data", {}).Bytes()});
-  cases.push_back({"data claiming 4 GB", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 0xFFFFFFFFu, samples).Bytes()});
-  cases.push_back({"data larger than the file", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 1000, samples).Bytes()});
-  cases.push_back({"fmt larger than the file", WavBuilder().ChunkDeclared("fmt ", 0x7FFFFFF0u, pcm).Chunk("data", samples).Bytes()});
+                                   .Chunk("data", samples).bytes()});
+  cases.push_back({"no fmt", WavBuilder().Chunk("data", samples).bytes()});
+  cases.push_back({"no data", WavBuilder().Chunk("fmt ", pcm).bytes()});
+  cases.push_back({"empty data", WavBuilder().Chunk("fmt ", pcm).Chunk("data", {}).bytes()});
+  cases.push_back({"data claiming 4 GB", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 0xFFFFFFFFu, samples).bytes()});
+  cases.push_back({"data larger than the file", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 1000, samples).bytes()});
+  cases.push_back({"fmt larger than the file", WavBuilder().ChunkDeclared("fmt ", 0x7FFFFFF0u, pcm).Chunk("data", samples).bytes()});
   cases.push_back({"PCM with no channels, rate or bits", WavBuilder().Chunk("fmt ", WavBuilder::Fmt(1, 0, 0, 0, 0))
-                                                            .Chunk("data", samples).Bytes()});
+                                                            .Chunk("data", samples).bytes()});
   cases.push_back({"PCM with a wrong block alignment", WavBuilder().Chunk("fmt ", WavBuilder::Fmt(1, 1, 22050, 16, 7))
-                                                          .Chunk("data", samples).Bytes()});
-  cases.push_back({"PCM 24-bit", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 24)).Chunk("data", samples).Bytes()});
-  cases.push_back({"PCM 6 channels", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(6, 22050, 16)).Chunk("data", samples).Bytes()});
-  cases.push_back({"PCM at 1 Hz", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 1, 16)).Chunk("data", samples).Bytes()});
-  cases.push_back({"PCM at 4 GHz", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 0xFFFFFFFFu, 16)).Chunk("data", samples).Bytes()});
-  cases.push_back({"one byte of 16-bit samples", WavBuilder().Chunk("fmt ", pcm).Chunk("data", {1}).Bytes()});
+                                                          .Chunk("data", samples).bytes()});
+  cases.push_back({"PCM 24-bit", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 24)).Chunk("data", samples).bytes()});
+  cases.push_back({"PCM 6 channels", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(6, 22050, 16)).Chunk("data", samples).bytes()});
+  cases.push_back({"PCM at 1 Hz", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 1, 16)).Chunk("data", samples).bytes()});
+  cases.push_back({"PCM at 4 GHz", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 0xFFFFFFFFu, 16)).Chunk("data", samples).bytes()});
+  cases.push_back({"one byte of 16-bit samples", WavBuilder().Chunk("fmt ", pcm).Chunk("data", {1}).bytes()});
   cases.push_back({"unknown format tag", WavBuilder().Chunk("fmt ", WavBuilder::Fmt(0x1234, 1, 8000, 4, 256))
-                                            .Chunk("data", samples).Bytes()});
+                                            .Chunk("data", samples).bytes()});
   auto extraPastChunk = WavBuilder::Fmt(0x11, 1, 8000, 4, 256);
   WavBuilder::U16(extraPastChunk, 60000);
-  cases.push_back({"extra bytes past the fmt chunk", WavBuilder().Chunk("fmt ", extraPastChunk).Chunk("data", samples).Bytes()});
+  cases.push_back({"extra bytes past the fmt chunk", WavBuilder().Chunk("fmt ", extraPastChunk).Chunk("data", samples).bytes()});
   for (std::uint16_t align : {0, 1, 3, 4096, 0xFFFF})
     cases.push_back({"ADPCM with a wrong block alignment", WithBlockAlign(ImaAdpcm(), align)});
   auto cut = ImaAdpcm();
@@ -158,7 +158,7 @@ TEST_F(SoundLoadTest, BadFilesRaise3002AndLeaveNoEntry) {
       EXPECT_EQ(SoundExist(9), 0) << bad.what;
     }
   }
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
 }
 
 TEST_F(SoundLoadTest, FailedConversionsPrintTheFailingStep) {
@@ -196,20 +196,20 @@ TEST_F(SoundLoadTest, CompressedSamplesAreConvertedOnceToTheSuggestedPcm) {
   ASSERT_EQ(error_, 0);
   // What the codec gives for the same data, once.
   codec::WaveReader reader;
-  ASSERT_EQ(reader.Open(path), codec::OpenResult::Ok);
-  const codec::Conversion expected = codec::ConvertToPcm(reader.Format(), reader.ReadAllData());
+  ASSERT_EQ(reader.open(path), codec::OpenResult::Ok);
+  const codec::Conversion expected = codec::convertToPcm(reader.format(), reader.readAllData());
   ASSERT_TRUE(expected.ok());
 
   CSound& sound = *Entry(4)->sound;
-  EXPECT_EQ(Buffer(4).Format(), codec::WaveFormat::Pcm(1, 8000, 16));
-  EXPECT_EQ(*sound.reader->Format(), codec::WaveFormat::Pcm(1, 8000, 16));
+  EXPECT_EQ(Buffer(4).format(), codec::WaveFormat::pcm(1, 8000, 16));
+  EXPECT_EQ(*sound.reader->format(), codec::WaveFormat::pcm(1, 8000, 16));
   EXPECT_EQ(sound.bufferBytes, expected.pcm.size());
-  EXPECT_EQ(Buffer(4).Bytes(), expected.pcm.size());
+  EXPECT_EQ(Buffer(4).bytes(), expected.pcm.size());
   ASSERT_NE(sound.sampleCopy, nullptr);
   EXPECT_EQ(*sound.sampleCopy, expected.pcm);
   // The converted block is not kept beside the sample copy, and the file is closed.
   EXPECT_EQ(sound.reader->MemorySource(), nullptr);
-  EXPECT_FALSE(sound.reader->IsOpen());
+  EXPECT_FALSE(sound.reader->isOpen());
   EXPECT_EQ(SoundSpeed(4), 8000);
 }
 
@@ -293,8 +293,8 @@ TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
   EXPECT_EQ(SoundVolume(1), 0);
   EXPECT_EQ(GetSoundPositionX(1), 0.0f);
   Entries().modules[kModuleSound].Update();
-  EXPECT_EQ(Core().runtimeError, 0);
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(TheCoreState().runtimeError, 0);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
   // The listener commands keep their values without a device.
   PositionListener(250, 0, 0);
   EXPECT_FLOAT_EQ(ListenerPositionX(), 250.0f);
@@ -302,9 +302,9 @@ TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
 
 TEST_F(SoundLoadTest, TheDeviceIsTheHeadlessOneInThe22kStereoFormat) {
   ASSERT_NE(table_.sound.Device(), nullptr);
-  EXPECT_EQ(Device().GetBackend(), audio::Backend::Headless);
-  EXPECT_EQ(Device().OutputFormat(), codec::WaveFormat::Pcm(2, 22050, 16));
-  ASSERT_NE(sound::State().listener, nullptr);
+  EXPECT_EQ(Device().getBackend(), audio::Backend::Headless);
+  EXPECT_EQ(Device().outputFormat(), codec::WaveFormat::pcm(2, 22050, 16));
+  ASSERT_NE(sound::TheSoundState().listener, nullptr);
 }
 
 TEST_F(SoundLoadTest, ClonesShareTheSamplesAndOutliveTheirSource) {
@@ -327,7 +327,7 @@ TEST_F(SoundLoadTest, ClonesShareTheSamplesAndOutliveTheirSource) {
   CloneSound(2, 1);
   ASSERT_EQ(error_, 0);
   // Cloning stops the source; neither sound claims to play.
-  EXPECT_EQ(Buffer(1).Status() & audio::status::Playing, 0u);
+  EXPECT_EQ(Buffer(1).status() & audio::status::Playing, 0u);
   EXPECT_EQ(SoundPlaying(1), 0);
   EXPECT_EQ(SoundPlaying(2), 0);
   EXPECT_EQ(SoundVolume(2), 50);
@@ -339,10 +339,10 @@ TEST_F(SoundLoadTest, ClonesShareTheSamplesAndOutliveTheirSource) {
 
   // One sample memory: a write through the source is heard through the clone.
   audio::LockedRegion region;
-  ASSERT_EQ(Buffer(1).Lock(0, 2, region), audio::Result::Ok);
+  ASSERT_EQ(Buffer(1).lock(0, 2, region), audio::Result::Ok);
   region.first[0] = 0x34;
   region.first[1] = 0x12;
-  Buffer(1).Unlock(region);
+  Buffer(1).unlock(region);
 
   DeleteSound(1);
   EXPECT_EQ(SoundExist(1), 0);
@@ -376,14 +376,14 @@ TEST_F(SoundLoadTest, TheGameSoundsLoadAndPlayIntoTheMix) {
   ASSERT_EQ(error_, 0);
 
   codec::WaveReader reader;
-  ASSERT_EQ(reader.Open(lazer), codec::OpenResult::Ok);
-  const std::vector<std::uint8_t> lazerBytes = reader.ReadAllData();
+  ASSERT_EQ(reader.open(lazer), codec::OpenResult::Ok);
+  const std::vector<std::uint8_t> lazerBytes = reader.readAllData();
   std::vector<std::int16_t> lazerSamples(lazerBytes.size() / 2);
   std::memcpy(lazerSamples.data(), lazerBytes.data(), lazerSamples.size() * 2);
-  ASSERT_EQ(reader.Open(crash), codec::OpenResult::Ok);
-  const codec::Conversion crashPcm = codec::ConvertToPcm(reader.Format(), reader.ReadAllData());
+  ASSERT_EQ(reader.open(crash), codec::OpenResult::Ok);
+  const codec::Conversion crashPcm = codec::convertToPcm(reader.format(), reader.readAllData());
   ASSERT_TRUE(crashPcm.ok());
-  ASSERT_EQ(crashPcm.format, codec::WaveFormat::Pcm(1, 22050, 16));
+  ASSERT_EQ(crashPcm.format, codec::WaveFormat::pcm(1, 22050, 16));
   std::vector<std::int16_t> crashSamples(crashPcm.pcm.size() / 2);
   std::memcpy(crashSamples.data(), crashPcm.pcm.data(), crashSamples.size() * 2);
 

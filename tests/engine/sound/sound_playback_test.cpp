@@ -14,7 +14,7 @@ class SoundPlaybackTest : public SoundTest {
   void Update() { table_.modules[kModuleSound].Update(); }
   std::int32_t Level(int id) {
     std::int32_t level = 1;
-    EXPECT_EQ(Buffer(id).GetVolume(level), audio::Result::Ok);
+    EXPECT_EQ(Buffer(id).getVolume(level), audio::Result::Ok);
     return level;
   }
 };
@@ -211,7 +211,7 @@ TEST_F(SoundPlaybackTest, LoopWindowIsEnforcedByUpdate) {
   Update();
   EXPECT_EQ(RenderLeft(1)[0], 2000);
   // A cursor below the window start is moved up too.
-  Buffer(1).SetCurrentPosition(100);
+  Buffer(1).setCurrentPosition(100);
   Update();
   EXPECT_EQ(RenderLeft(1)[0], 2000);
 }
@@ -226,7 +226,7 @@ TEST_F(SoundPlaybackTest, StopRewindsAndClearsTheFlags) {
   EXPECT_EQ(SoundLooping(1), 0);
   EXPECT_EQ(SoundPaused(1), 0);
   std::uint32_t play = 1;
-  Buffer(1).GetCurrentPosition(&play, nullptr);
+  Buffer(1).getCurrentPosition(&play, nullptr);
   EXPECT_EQ(play, 0u);
   EXPECT_EQ(Render(4), std::vector<std::int16_t>(8, 0));
   PlaySound(1);
@@ -253,7 +253,7 @@ TEST_F(SoundPlaybackTest, PauseAndResumeGoOnFromThePausedPosition) {
   EXPECT_EQ(RenderLeft(1)[0], 7000);
   RenderLeft(400);
   Update();
-  EXPECT_EQ(Buffer(1).Status() & audio::status::Playing, 0u);
+  EXPECT_EQ(Buffer(1).status() & audio::status::Playing, 0u);
   EXPECT_EQ(SoundLooping(1), 1);
   EXPECT_EQ(SoundPlaying(1), 1);
 }
@@ -263,7 +263,7 @@ TEST_F(SoundPlaybackTest, ALostBufferIsRestoredWithItsSamplesBeforeItPlays) {
   CloneSound(2, 1);
   DeleteSound(1);
   LoadSamples(3, Ramp(200, 3));
-  Device().LoseBuffers();
+  Device().loseBuffers();
   PlaySound(2);
   LoopSound(3);
   EXPECT_EQ(error_, 0);

@@ -90,7 +90,7 @@ TEST_F(SoundRecordingTest, ARecordingOfAKnownToneLoadsSampleForSample) {
   ASSERT_EQ(SoundExist(4), 1);
   EXPECT_EQ(error_, 0);
   EXPECT_EQ(Entry(4)->recorded, 1);
-  EXPECT_EQ(Entry(4)->sound->Buffer().Format(), codec::WaveFormat::Pcm(1, 22050, 16));
+  EXPECT_EQ(Entry(4)->sound->Buffer().format(), codec::WaveFormat::pcm(1, 22050, 16));
   const std::vector<std::int16_t> got = Samples(4);
   ASSERT_EQ(got.size(), 44100u);
   std::size_t wrong = 0;
@@ -120,7 +120,7 @@ TEST_F(SoundRecordingTest, StopWithNothingRecordedChangesNothing) {
   Record(5, 100);
   StopRecordingSound();  // the recording was already made into sound 5
   EXPECT_EQ(error_, 0);
-  EXPECT_EQ(sound::State().table.Size(), 2u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 2u);
   EXPECT_EQ(Samples(5).size(), 2205u);
   EXPECT_EQ(Entry(3)->recorded, 0);
 }
@@ -164,7 +164,7 @@ TEST_F(SoundRecordingTest, WithoutACaptureDeviceRecordingEndsSilently) {
   Record(1, 1000);
   EXPECT_EQ(SoundExist(1), 0);  // removed by RecordSound, never made
   EXPECT_EQ(error_, 0);
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
 }
 
 TEST_F(SoundRecordingTest, WithoutASoundDeviceTheCommandsDoNothing) {
@@ -264,7 +264,7 @@ TEST_F(SoundRecordingTest, NumbersOutsideTheRangeAreRefused) {
   error_ = 0;
   StopRecordingSound();
   EXPECT_EQ(error_, 0);
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
 }
 
 }  // namespace

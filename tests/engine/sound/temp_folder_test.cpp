@@ -92,7 +92,7 @@ TEST_F(TempFolderTest, WhenBothNamesAreTakenNothingIsWritten) {
   EXPECT_EQ(sound::TemporaryFolder(), std::nullopt);
   LoadSamples(1, Ramp(16));
   EXPECT_FALSE(MakeOne(1));  // the old sound is gone, no new one is made
-  EXPECT_EQ(sound::State().table.Size(), 0u);
+  EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
   ExpectVictimUntouched();
 }
 

@@ -51,8 +51,8 @@ SpriteEngine::SpriteEngine() {
 
 SpriteEngine::~SpriteEngine() {
   table.modules[kModuleSprites].Destructor();
-  Sprites().errorHolder = nullptr;
-  Sprites().entries = nullptr;
+  TheSpriteState().errorHolder = nullptr;
+  TheSpriteState().entries = nullptr;
 }
 
 void SpriteEngine::AddImage(std::int32_t id, std::int32_t w, std::int32_t h, float u, float v) {

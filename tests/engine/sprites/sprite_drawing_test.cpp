@@ -240,7 +240,7 @@ TEST_F(SpriteDrawing, DeviceRefreshKeepsSprites) {
   AddImage(1, 8, 8, Pattern);
   m.RefreshD3D(1);
 
-  ASSERT_EQ(Sprites().table.Size(), 2u);
+  ASSERT_EQ(TheSpriteState().table.Size(), 2u);
   const SpriteRecord& a = *FindSprite(1);
   EXPECT_EQ(std::memcmp(a.quad, one.quad, sizeof(a.quad)), 0);
   EXPECT_EQ(a.angle, 123.5f);
@@ -249,10 +249,10 @@ TEST_F(SpriteDrawing, DeviceRefreshKeepsSprites) {
   EXPECT_EQ(a.device, device_);
   EXPECT_EQ(a.texture, Fake().images[1].texture);
   EXPECT_NE(a.texture, one.texture);
-  EXPECT_EQ(Sprites().maxPriority, 4);
+  EXPECT_EQ(TheSpriteState().maxPriority, 4);
   EXPECT_EQ(SpriteFrame(2), 3);
   EXPECT_EQ(std::memcmp(FindSprite(2)->quad, two.quad, sizeof(two.quad)), 0);
-  EXPECT_EQ(Sprites().backdropMode, 2);
+  EXPECT_EQ(TheSpriteState().backdropMode, 2);
   EXPECT_EQ(engine.core.spriteBackdropColour, 0xFF102030u);
 }
 
@@ -303,7 +303,7 @@ TEST_F(SpriteDrawing, BackdropModes) {
   RenderFrame();
   EXPECT_EQ(Frame()[0], 0x336699u);
   DeleteSprite(1);
-  Sprites().backdropMode = 2;
+  TheSpriteState().backdropMode = 2;
   RenderFrame();
   EXPECT_EQ(Frame()[0], 0x336699u);
   engine.core.spriteBackdropColour = 0xFF00FF00u;

@@ -245,7 +245,7 @@ TEST_F(SpriteTable, CreateAnimatedSpriteOnAnExistingIdFailsAndChangesNothing) {
   EXPECT_EQ(Fake().loads, loads);
   EXPECT_EQ(Fake().images.count(6), 0u);
   EXPECT_EQ(std::memcmp(&before, FindSprite(1), sizeof(SpriteRecord)), 0);
-  EXPECT_EQ(Sprites().table.Size(), 1u);
+  EXPECT_EQ(TheSpriteState().table.Size(), 1u);
 }
 
 TEST_F(SpriteTable, FrameStrips) {
@@ -372,7 +372,7 @@ TEST_F(SpriteTable, ErrorsAndFailureValues) {
     SetSpriteDrawMode(id, 1, 1);
     EXPECT_EQ(engine.TakeError(), err::kSpriteIdRange);
   }
-  EXPECT_EQ(Sprites().table.Size(), 1u);
+  EXPECT_EQ(TheSpriteState().table.Size(), 1u);
 
   // Each check with the code it records; the sprite is left as it was.
   const SpriteRecord before = *FindSprite(1);
@@ -452,22 +452,22 @@ TEST_F(SpriteTable, NonFiniteAndHugeValuesStayDefined) {
 }
 
 TEST_F(SpriteTable, BackdropModeFollowsCreationAndDeletion) {
-  EXPECT_EQ(Sprites().backdropMode, 0);
+  EXPECT_EQ(TheSpriteState().backdropMode, 0);
   SetSprite(1, 0, 0, 5);  // image 5 is not loaded: 501, yet the mode switches once
   EXPECT_EQ(engine.TakeError(), err::kSpriteImageOrFrameRange);
   EXPECT_EQ(SpriteExist(1), 0);
-  EXPECT_EQ(Sprites().backdropMode, 2);
+  EXPECT_EQ(TheSpriteState().backdropMode, 2);
   engine.AddImage(5, 4, 4);
   SetSprite(1, 0, 0, 5);
   SetSprite(2, 0, 0, 5);
   DeleteSprite(1);
-  EXPECT_EQ(Sprites().backdropMode, 2);
+  EXPECT_EQ(TheSpriteState().backdropMode, 2);
   DeleteSprite(2);
-  EXPECT_EQ(Sprites().backdropMode, 0);
+  EXPECT_EQ(TheSpriteState().backdropMode, 0);
   SetSprite(3, 0, 0, 5);
-  EXPECT_EQ(Sprites().backdropMode, 0);  // the automatic switch happens once only
+  EXPECT_EQ(TheSpriteState().backdropMode, 0);  // the automatic switch happens once only
   SetSpriteDrawMode(3, 1, 0);
-  EXPECT_EQ(Sprites().backdropMode, 1);
+  EXPECT_EQ(TheSpriteState().backdropMode, 1);
   EXPECT_EQ(FindSprite(3)->transparent, 0);
   SetSpriteDrawMode(4, 2, 1);  // creates a sprite without image
   EXPECT_EQ(SpriteExist(4), 1);
@@ -483,14 +483,14 @@ TEST_F(SpriteTable, CloneColoursVisibilityAndPriority) {
   EXPECT_EQ(FindSprite(1)->quad[2].diffuse, 0x800A141Eu);
   CloneSprite(1, 9);
   EXPECT_EQ(std::memcmp(FindSprite(1), FindSprite(9), sizeof(SpriteRecord)), 0);
-  EXPECT_EQ(Sprites().table.NumberAt(Sprites().table.Size() - 1), 9);
+  EXPECT_EQ(TheSpriteState().table.NumberAt(TheSpriteState().table.Size() - 1), 9);
   HideAllSprites();
   EXPECT_EQ(SpriteVisible(1) + SpriteVisible(9), 0);
   ShowSprite(9);
   EXPECT_EQ(SpriteVisible(9), 1);
   SetSpritePriority(9, 7);
   SetSpritePriority(1, 2);
-  EXPECT_EQ(Sprites().maxPriority, 7);
+  EXPECT_EQ(TheSpriteState().maxPriority, 7);
   EXPECT_EQ(SpriteRed(9), 10);
   EXPECT_EQ(SpriteAlpha(9), 128);
 }

@@ -20,14 +20,14 @@ struct Placed {
 // font has ink, over black; clipped to the frame.
 inline Frame ExpectedGlyphs(const std::vector<Placed>& glyphs, std::uint32_t colour, int width,
                             int height) {
-  auto fixed = font::Font::Open("Fixedsys", 0, 12);
+  auto fixed = font::Font::open("Fixedsys", 0, 12);
   Frame frame(static_cast<std::size_t>(width) * height, 0);
   for (const Placed& g : glyphs) {
-    const font::GlyphMetrics& m = fixed->Metrics(g.c);
+    const font::GlyphMetrics& m = fixed->metrics(g.c);
     const int w = m.advance + 1, h = m.height + 1;
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(w) * h, 0);
     font::CoverageTarget target{cell.data(), w, 0, 0, w, h};
-    fixed->DrawGlyph(g.c, target, 0, 0);
+    fixed->drawGlyph(g.c, target, 0, 0);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const int fx = g.x + x, fy = g.y + y;

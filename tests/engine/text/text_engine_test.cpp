@@ -47,8 +47,8 @@ class TextInEngine : public testing::Test {
 };
 
 TEST_F(TextInEngine, StartUpFontDrawsAndSurvivesDeviceLoss) {
-  EXPECT_STREQ(TextLibraryState().fontName, "Fixedsys");
-  ASSERT_NE(TextLibraryState().glyphTexture, nullptr);
+  EXPECT_STREQ(TheTextState().fontName, "Fixedsys");
+  ASSERT_NE(TheTextState().glyphTexture, nullptr);
   const std::vector<text_test::Placed> want = {{'K', 10, 20}, {'7', 18, 20}};
 
   ClearDisplay(0, 0, 0);
@@ -61,14 +61,14 @@ TEST_F(TextInEngine, StartUpFontDrawsAndSurvivesDeviceLoss) {
   GetDisplayDevice()->simulateLoss();
   Sync();  // the present sees the loss; the display rebuilds and refreshes the libraries
   EXPECT_GT(TextLibraryCounters().glyphBuilds, builds);
-  ASSERT_NE(TextLibraryState().glyphTexture, nullptr);
-  EXPECT_STREQ(TextLibraryState().fontName, "fixedsys");
+  ASSERT_NE(TheTextState().glyphTexture, nullptr);
+  EXPECT_STREQ(TheTextState().fontName, "fixedsys");
 
   ClearDisplay(0, 0, 0);
   Text(10, 20, "K7");
   Sync();
   EXPECT_EQ(Presented(64, 48), text_test::ExpectedGlyphs(want, 0xFFFFFF, 64, 48));
-  EXPECT_EQ(Core().runtimeError, 0);
+  EXPECT_EQ(TheCoreState().runtimeError, 0);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class TextOutput : public testing::Test {
     system_->release();
   }
 
-  static TextState& State() { return TextLibraryState(); }
+  static TextState& State() { return TheTextState(); }
 
   void ClearFrame() { g_device->clear(0, nullptr, gfx::clearflag::Target, 0xFF000000u, 1.0f, 0); }
 
@@ -361,7 +361,7 @@ TEST_F(TextOutput, FaceNamesThatCannotBeFoundFallBack) {
     SetTextFont(name, 0);
     EXPECT_EQ(std::strlen(State().fontName), std::min<std::size_t>(std::strlen(name), 79));
     ASSERT_NE(State().font, nullptr);
-    EXPECT_TRUE(State().font->Face().fallback);
+    EXPECT_TRUE(State().font->face().fallback);
     ClearFrame();
     Text(0, 0, "Hello");
     EXPECT_GT(Ink(ReadFrame()), 20);
@@ -377,8 +377,8 @@ TEST_F(TextOutput, DeviceTooSmallForTheTextureScalesTheGlyphs) {
   ASSERT_EQ(s.textureSide, 256);
   EXPECT_FLOAT_EQ(s.scale, 0.25f);
   // Rendered at 15 pixels, laid out and drawn as if at 60.
-  auto small = font::Font::Open("DejaVu Sans", 0, 15);
-  EXPECT_EQ(s.glyphAdvance['H' - 32], small->Metrics('H').advance * 4);
+  auto small = font::Font::open("DejaVu Sans", 0, 15);
+  EXPECT_EQ(s.glyphAdvance['H' - 32], small->metrics('H').advance * 4);
   // The 16-pixel gaps do not shrink, so the smaller texture holds fewer glyphs; ASCII fits.
   for (int c = 32; c <= 126; ++c) EXPECT_TRUE(s.glyphInside[c - 32]) << c;
 
@@ -392,10 +392,10 @@ TEST_F(TextOutput, DeviceTooSmallForTheTextureScalesTheGlyphs) {
         top = std::min(top, y), bottom = std::max(bottom, y);
         left = std::min(left, x), right = std::max(right, x);
       }
-  const font::GlyphMetrics& h = small->Metrics('H');
+  const font::GlyphMetrics& h = small->metrics('H');
   EXPECT_NEAR(right - left + 1, h.inkWidth * 4, 4);
   // The second line starts a scaled cell lower.
-  EXPECT_GE(bottom - top + 1, (small->CellHeight() + 1) * 4);
+  EXPECT_GE(bottom - top + 1, (small->cellHeight() + 1) * 4);
 
   // Characters laid out below the texture's last row take their advance and draw nothing.
   int outside = kTextGlyphCount - 1;
@@ -459,7 +459,7 @@ TEST(TextWithoutDevice, CommandsAreHarmless) {
   TextRefreshD3D(0);
   TextRefreshD3D(1);
   TextRefreshD3D(7);
-  EXPECT_EQ(TextLibraryState().glyphTexture, nullptr);
+  EXPECT_EQ(TheTextState().glyphTexture, nullptr);
   TextDestructor();
 }
 

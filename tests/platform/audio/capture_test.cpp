@@ -36,7 +36,7 @@ class Capture : public ::testing::Test {
   std::unique_ptr<audio::CaptureDevice> Headless(std::shared_ptr<const audio::CaptureSource> s = nullptr) {
     return audio::makeHeadlessCaptureDevice([this] { return now_; }, std::move(s));
   }
-  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -108,9 +108,9 @@ TEST_F(Capture, SaveWritesAWavOfTheRecording) {
   const std::string path = folder_ + "/rec.wav";
   ASSERT_TRUE(device->save(path));
   codec::WaveReader reader;
-  ASSERT_EQ(reader.Open(path), codec::OpenResult::Ok);
-  EXPECT_EQ(reader.Format(), codec::WaveFormat::Pcm(1, 22050, 16));
-  const std::vector<std::uint8_t> data = reader.ReadAllData();
+  ASSERT_EQ(reader.open(path), codec::OpenResult::Ok);
+  EXPECT_EQ(reader.format(), codec::WaveFormat::pcm(1, 22050, 16));
+  const std::vector<std::uint8_t> data = reader.readAllData();
   ASSERT_EQ(data.size(), 2205u * 2);
   std::vector<std::int16_t> samples(2205);
   std::memcpy(samples.data(), data.data(), data.size());
@@ -130,7 +130,7 @@ TEST_F(Capture, AWavFileIsMixedDownAndResampledForTheSource) {
     WavBuilder::U16(stereo, static_cast<std::uint16_t>(i * 30));
   }
   const std::string path =
-      Write("stereo.wav", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(2, 44100, 16)).Chunk("data", stereo).Bytes());
+      write("stereo.wav", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(2, 44100, 16)).Chunk("data", stereo).bytes());
   auto source = audio::loadCaptureSource(path);
   ASSERT_NE(source, nullptr);
   std::int16_t got[52];
@@ -139,7 +139,7 @@ TEST_F(Capture, AWavFileIsMixedDownAndResampledForTheSource) {
   EXPECT_EQ(got[50], 0);  // past the end: silence
 
   const std::string eight =
-      Write("eight.wav", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 8)).Chunk("data", {0x80, 0xFF, 0x00}).Bytes());
+      write("eight.wav", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 8)).Chunk("data", {0x80, 0xFF, 0x00}).bytes());
   auto source8 = audio::loadCaptureSource(eight);
   ASSERT_NE(source8, nullptr);
   source8->read(0, got, 3);
@@ -147,7 +147,7 @@ TEST_F(Capture, AWavFileIsMixedDownAndResampledForTheSource) {
 
   ASSERT_EQ(::mkfifo((folder_ + "/fifo").c_str(), 0600), 0);
   for (const std::string& bad : {folder_ + "/fifo", folder_ + "/missing.wav", folder_,
-                                 Write("junk.wav", {1, 2, 3})})
+                                 write("junk.wav", {1, 2, 3})})
     EXPECT_EQ(audio::loadCaptureSource(bad), nullptr) << bad;
 }
 

@@ -14,7 +14,7 @@ using audio::Result;
 TEST(DesktopOutput, MissingDriverFailsCreationCleanly) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Result why = Result::Ok;
-  auto device = audio::Device::Create({audio::Backend::Desktop, 256}, &why);
+  auto device = audio::Device::create({audio::Backend::Desktop, 256}, &why);
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(why, Result::NoDriver);
   ::unsetenv("SDL_AUDIODRIVER");
@@ -23,19 +23,19 @@ TEST(DesktopOutput, MissingDriverFailsCreationCleanly) {
 TEST(DesktopOutput, DummyDriverPullsTheMixThroughTheCallback) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Result why = Result::Ok;
-  auto device = audio::Device::Create({audio::Backend::Desktop, 256}, &why);
+  auto device = audio::Device::create({audio::Backend::Desktop, 256}, &why);
   ::unsetenv("SDL_AUDIODRIVER");
   ASSERT_NE(device, nullptr) << static_cast<int>(why);
-  EXPECT_EQ(device->BlockFrames(), 256u);
+  EXPECT_EQ(device->blockFrames(), 256u);
   std::int16_t frame[2];
-  EXPECT_FALSE(device->Render(frame, 1));  // the callback owns the mix
+  EXPECT_FALSE(device->render(frame, 1));  // the callback owns the mix
 
   auto buffer = audio_test::MakeBuffer(*device, std::vector<std::int16_t>(22050, 1000));
-  ASSERT_EQ(buffer->Play(audio::kPlayLooping), Result::Ok);
+  ASSERT_EQ(buffer->play(audio::kPlayLooping), Result::Ok);
   std::uint32_t play = 0;
   for (int i = 0; i < 200 && play == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(buffer->GetCurrentPosition(&play, nullptr), Result::Ok);
+    ASSERT_EQ(buffer->getCurrentPosition(&play, nullptr), Result::Ok);
   }
   EXPECT_GT(play, 0u);
 }

@@ -17,13 +17,13 @@ inline std::unique_ptr<audio::Device> MakeDevice(std::uint32_t blockFrames = 256
   audio::DeviceOptions options;
   options.backend = audio::Backend::Headless;
   options.blockFrames = blockFrames;
-  auto device = audio::Device::Create(options);
+  auto device = audio::Device::create(options);
   EXPECT_TRUE(device);
   if (!device) return device;
-  EXPECT_EQ(device->SetCooperativeLevel(nullptr, audio::Cooperation::Priority), audio::Result::Ok);
+  EXPECT_EQ(device->setCooperativeLevel(nullptr, audio::Cooperation::Priority), audio::Result::Ok);
   std::unique_ptr<audio::PrimaryBuffer> primary;
-  EXPECT_EQ(device->CreatePrimaryBuffer(audio::caps::PrimaryBuffer, primary), audio::Result::Ok);
-  EXPECT_EQ(primary->SetFormat(codec::WaveFormat::Pcm(2, 22050, 16)), audio::Result::Ok);
+  EXPECT_EQ(device->createPrimaryBuffer(audio::caps::PrimaryBuffer, primary), audio::Result::Ok);
+  EXPECT_EQ(primary->setFormat(codec::WaveFormat::pcm(2, 22050, 16)), audio::Result::Ok);
   return device;
 }
 
@@ -38,23 +38,23 @@ inline std::unique_ptr<audio::Buffer> MakeBuffer(audio::Device& device,
                                                  std::uint16_t channels = 1,
                                                  std::uint32_t rate = 22050,
                                                  std::uint32_t flags = k2D) {
-  const codec::WaveFormat format = codec::WaveFormat::Pcm(channels, rate, 16);
+  const codec::WaveFormat format = codec::WaveFormat::pcm(channels, rate, 16);
   audio::BufferDesc desc{flags, static_cast<std::uint32_t>(samples.size() * 2), &format};
   std::unique_ptr<audio::Buffer> buffer;
-  EXPECT_EQ(device.CreateBuffer(desc, buffer), audio::Result::Ok);
+  EXPECT_EQ(device.createBuffer(desc, buffer), audio::Result::Ok);
   if (!buffer) return buffer;
   audio::LockedRegion region;
-  EXPECT_EQ(buffer->Lock(0, 0, region, true), audio::Result::Ok);
+  EXPECT_EQ(buffer->lock(0, 0, region, true), audio::Result::Ok);
   EXPECT_EQ(region.firstBytes, samples.size() * 2);
   std::memcpy(region.first, samples.data(), region.firstBytes);
-  EXPECT_EQ(buffer->Unlock(region), audio::Result::Ok);
+  EXPECT_EQ(buffer->unlock(region), audio::Result::Ok);
   return buffer;
 }
 
 // Renders frames stereo 16-bit frames.
-inline std::vector<std::int16_t> Render(audio::Device& device, std::size_t frames) {
+inline std::vector<std::int16_t> render(audio::Device& device, std::size_t frames) {
   std::vector<std::int16_t> out(frames * 2, 0x5555);
-  EXPECT_TRUE(device.Render(out.data(), frames));
+  EXPECT_TRUE(device.render(out.data(), frames));
   return out;
 }
 

@@ -56,7 +56,7 @@ TEST(Spatializer, AttenuatesWithDistanceAndPansFromTheListenersFrame) {
       {"at the listener", At({0, 0, 0}), {}, 1.0f, 1.0f},
   };
   for (const auto& c : cases) {
-    const audio::Placement p = audio::Place(c.source, c.listener);
+    const audio::Placement p = audio::place(c.source, c.listener);
     EXPECT_NEAR(p.gain.left, c.left, 1e-4) << c.what;
     EXPECT_NEAR(p.gain.right, c.right, 1e-4) << c.what;
     EXPECT_FLOAT_EQ(p.pitch, 1.0f) << c.what;
@@ -66,49 +66,49 @@ TEST(Spatializer, AttenuatesWithDistanceAndPansFromTheListenersFrame) {
 TEST(Spatializer, DopplerLowersThePitchOfARecedingSource) {
   Source3D away = At({0, 0, 10});
   away.velocity = {0, 0, 34.3f};
-  EXPECT_NEAR(audio::Place(away, {}).pitch, 343.0f / 377.3f, 1e-4);
+  EXPECT_NEAR(audio::place(away, {}).pitch, 343.0f / 377.3f, 1e-4);
   Listener3D chasing;
   chasing.velocity = {0, 0, 34.3f};  // the listener follows at the same speed
-  EXPECT_NEAR(audio::Place(away, chasing).pitch, 1.0f, 1e-6);
+  EXPECT_NEAR(audio::place(away, chasing).pitch, 1.0f, 1e-6);
   Listener3D off;
   off.dopplerFactor = 0.0f;
-  EXPECT_FLOAT_EQ(audio::Place(away, off).pitch, 1.0f);
+  EXPECT_FLOAT_EQ(audio::place(away, off).pitch, 1.0f);
 }
 
 TEST(Spatializer, DeferredSettingsWaitForTheCommit) {
   auto device = MakeDevice();
   std::unique_ptr<audio::PrimaryBuffer> primary;
-  ASSERT_EQ(device->CreatePrimaryBuffer(audio::caps::PrimaryBuffer | audio::caps::Ctrl3D, primary),
+  ASSERT_EQ(device->createPrimaryBuffer(audio::caps::PrimaryBuffer | audio::caps::Ctrl3D, primary),
             Result::Ok);
-  auto listener = primary->QueryListener();
+  auto listener = primary->queryListener();
   ASSERT_NE(listener, nullptr);
   auto buffer = MakeBuffer(*device, std::vector<std::int16_t>(1000, 10000), 1, 22050, k3D);
-  auto spatial = buffer->Query3D();
+  auto spatial = buffer->query3D();
   ASSERT_NE(spatial, nullptr);
-  ASSERT_EQ(buffer->Play(audio::kPlayLooping), Result::Ok);
+  ASSERT_EQ(buffer->play(audio::kPlayLooping), Result::Ok);
 
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{10000, 10000}));  // at the listener
-  ASSERT_EQ(spatial->SetPosition({4, 0, 0}, audio::Apply::Deferred), Result::Ok);
-  EXPECT_EQ(spatial->Settings().position, (Vec3{4, 0, 0}));
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{10000, 10000}));
-  ASSERT_EQ(listener->CommitDeferredSettings(), Result::Ok);
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{0, 2500}));
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{10000, 10000}));  // at the listener
+  ASSERT_EQ(spatial->setPosition({4, 0, 0}, audio::Apply::Deferred), Result::Ok);
+  EXPECT_EQ(spatial->settings().position, (Vec3{4, 0, 0}));
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{10000, 10000}));
+  ASSERT_EQ(listener->commitDeferredSettings(), Result::Ok);
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{0, 2500}));
 
   // The listener turning round puts the source on the other side, again only on commit.
-  ASSERT_EQ(listener->SetOrientation({0, 0, -1}, {0, 1, 0}, audio::Apply::Deferred), Result::Ok);
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{0, 2500}));
-  ASSERT_EQ(listener->CommitDeferredSettings(), Result::Ok);
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{2500, 0}));
+  ASSERT_EQ(listener->setOrientation({0, 0, -1}, {0, 1, 0}, audio::Apply::Deferred), Result::Ok);
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{0, 2500}));
+  ASSERT_EQ(listener->commitDeferredSettings(), Result::Ok);
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{2500, 0}));
 
   // Immediate settings need no commit.
-  ASSERT_EQ(spatial->SetMinDistance(4.0f, audio::Apply::Immediate), Result::Ok);
-  EXPECT_EQ(Render(*device, 1), (std::vector<std::int16_t>{10000, 0}));
+  ASSERT_EQ(spatial->setMinDistance(4.0f, audio::Apply::Immediate), Result::Ok);
+  EXPECT_EQ(render(*device, 1), (std::vector<std::int16_t>{10000, 0}));
 
   const float nan = std::nanf("");
-  EXPECT_EQ(spatial->SetPosition({nan, 0, 0}, audio::Apply::Immediate), Result::InvalidParam);
-  EXPECT_EQ(spatial->SetMinDistance(0.0f, audio::Apply::Immediate), Result::InvalidParam);
-  EXPECT_EQ(listener->SetRolloffFactor(11.0f, audio::Apply::Immediate), Result::InvalidParam);
-  EXPECT_EQ(listener->SetDistanceFactor(nan, audio::Apply::Immediate), Result::InvalidParam);
+  EXPECT_EQ(spatial->setPosition({nan, 0, 0}, audio::Apply::Immediate), Result::InvalidParam);
+  EXPECT_EQ(spatial->setMinDistance(0.0f, audio::Apply::Immediate), Result::InvalidParam);
+  EXPECT_EQ(listener->setRolloffFactor(11.0f, audio::Apply::Immediate), Result::InvalidParam);
+  EXPECT_EQ(listener->setDistanceFactor(nan, audio::Apply::Immediate), Result::InvalidParam);
 }
 
 }  // namespace

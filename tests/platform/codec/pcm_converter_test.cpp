@@ -20,7 +20,7 @@ using codec_test::WavBuilder;
 std::string ConvertCapturing(const WaveFormat& format, std::span<const std::uint8_t> data,
                              codec::Conversion& out) {
   std::FILE* log = std::tmpfile();
-  out = codec::ConvertToPcm(format, data, log);
+  out = codec::convertToPcm(format, data, log);
   std::string text;
   std::rewind(log);
   for (int c; (c = std::fgetc(log)) != EOF;) text.push_back(static_cast<char>(c));
@@ -48,13 +48,13 @@ TEST(PcmConverter, DecodesEveryCompressedFixtureToTheSuggestedPcm) {
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
     codec::WaveReader reader;
-    ASSERT_EQ(reader.Open(std::string(TA_WAV_DATA_DIR "/") + f.file), codec::OpenResult::Ok);
-    ASSERT_EQ(reader.Format().formatTag, f.tag);
-    const auto data = reader.ReadAllData();
+    ASSERT_EQ(reader.open(std::string(TA_WAV_DATA_DIR "/") + f.file), codec::OpenResult::Ok);
+    ASSERT_EQ(reader.format().formatTag, f.tag);
+    const auto data = reader.readAllData();
     codec::Conversion c;
-    EXPECT_EQ(ConvertCapturing(reader.Format(), data, c), "");
+    EXPECT_EQ(ConvertCapturing(reader.format(), data, c), "");
     ASSERT_TRUE(c.ok());
-    EXPECT_EQ(c.format, WaveFormat::Pcm(f.channels, 8000, 16));
+    EXPECT_EQ(c.format, WaveFormat::pcm(f.channels, 8000, 16));
     const std::size_t frames = c.pcm.size() / c.format.blockAlign;
     ASSERT_GE(frames, 20u);
     ASSERT_EQ(c.pcm.size() % c.format.blockAlign, 0u);
@@ -80,9 +80,9 @@ TEST(PcmConverter, DecodesEveryCompressedFixtureToTheSuggestedPcm) {
 // samples and no crash.
 TEST(PcmConverter, ReportsTheFailingStepWithItsLine) {
   codec::WaveReader reader;
-  ASSERT_EQ(reader.Open(TA_WAV_DATA_DIR "/ima_adpcm_8k_mono.wav"), codec::OpenResult::Ok);
-  const auto data = reader.ReadAllData();
-  const WaveFormat ima = reader.Format();
+  ASSERT_EQ(reader.open(TA_WAV_DATA_DIR "/ima_adpcm_8k_mono.wav"), codec::OpenResult::Ok);
+  const auto data = reader.readAllData();
+  const WaveFormat ima = reader.format();
   ASSERT_EQ(ima.blockAlign, 256);
   auto with = [&](auto change) {
     WaveFormat f = ima;
@@ -107,7 +107,7 @@ TEST(PcmConverter, ReportsTheFailingStepWithItsLine) {
       {"0 block alignment", with([](WaveFormat& f) { f.blockAlign = 0; }), data, ConvertStep::FormatSuggest, badParam},
       {"unknown tag", with([](WaveFormat& f) { f.formatTag = 0x1234; }), data, ConvertStep::FormatSuggest,
        "acmFormatSuggest() failed!\n"},
-      {"PCM of 7 bits", WaveFormat::Pcm(1, 8000, 7), data, ConvertStep::FormatSuggest, badParam},
+      {"PCM of 7 bits", WaveFormat::pcm(1, 8000, 7), data, ConvertStep::FormatSuggest, badParam},
       {"block alignment 7", with([](WaveFormat& f) { f.blockAlign = 7; }), data, ConvertStep::StreamOpen, notPossible},
       {"block alignment 65535", with([](WaveFormat& f) { f.blockAlign = 65535; }), data, ConvertStep::StreamOpen, notPossible},
       {"samples per block missing", with([](WaveFormat& f) { f.extra.clear(); }), data, ConvertStep::StreamOpen, notPossible},
@@ -185,7 +185,7 @@ TEST(PcmConverter, WritesFailureLinesToStandardOutputByDefault) {
   WaveFormat bad;
   bad.formatTag = codec::tag::ImaAdpcm;
   testing::internal::CaptureStdout();
-  const codec::Conversion c = codec::ConvertToPcm(bad, {});
+  const codec::Conversion c = codec::convertToPcm(bad, {});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "acmFormatSuggest(): At least one parameter is invalid!\n");
   EXPECT_EQ(c.failedStep, ConvertStep::FormatSuggest);

@@ -43,7 +43,7 @@ class WavBuilder {
     return f;
   }
 
-  std::vector<std::uint8_t> Bytes(std::uint32_t riffSizeDelta = 0) const {
+  std::vector<std::uint8_t> bytes(std::uint32_t riffSizeDelta = 0) const {
     std::vector<std::uint8_t> out;
     Id(out, riff_.c_str());
     U32(out, static_cast<std::uint32_t>(4 + body_.size()) + riffSizeDelta);

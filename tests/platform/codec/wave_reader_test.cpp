@@ -24,23 +24,23 @@ TEST(WaveReader, FindsChunksAcrossOddSizedChunksAndPadBytes) {
                          .Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 16))
                          .Chunk("junk", {7})
                          .Chunk("data", kSamples)
-                         .Bytes();
+                         .bytes();
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(bytes), OpenResult::Ok);
-  EXPECT_EQ(r.Format(), codec::WaveFormat::Pcm(1, 22050, 16));
-  EXPECT_EQ(r.DataBytes(), kSamples.size());
-  EXPECT_EQ(r.ReadAllData(), kSamples);
+  ASSERT_EQ(r.openMemory(bytes), OpenResult::Ok);
+  EXPECT_EQ(r.format(), codec::WaveFormat::pcm(1, 22050, 16));
+  EXPECT_EQ(r.dataBytes(), kSamples.size());
+  EXPECT_EQ(r.readAllData(), kSamples);
 }
 
 TEST(WaveReader, FindsDataChunkStoredBeforeFormatChunk) {
   const auto bytes = WavBuilder()
                          .Chunk("data", kSamples)
                          .Chunk("fmt ", WavBuilder::PcmFmt(2, 11025, 8))
-                         .Bytes();
+                         .bytes();
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(bytes), OpenResult::Ok);
-  EXPECT_EQ(r.Format().channels, 2);
-  EXPECT_EQ(r.ReadAllData(), kSamples);
+  ASSERT_EQ(r.openMemory(bytes), OpenResult::Ok);
+  EXPECT_EQ(r.format().channels, 2);
+  EXPECT_EQ(r.readAllData(), kSamples);
 }
 
 TEST(WaveReader, RefusesMalformedHeaders) {
@@ -52,29 +52,29 @@ TEST(WaveReader, RefusesMalformedHeaders) {
   const auto fmt = WavBuilder::PcmFmt(1, 22050, 16);
   auto shortFmt = fmt;
   shortFmt.resize(14);
-  const auto whole = WavBuilder().Chunk("fmt ", fmt).Chunk("data", kSamples).Bytes();
+  const auto whole = WavBuilder().Chunk("fmt ", fmt).Chunk("data", kSamples).bytes();
   const Case cases[] = {
       {"empty", {}, OpenResult::NotRiff},
       {"truncated header", {whole.begin(), whole.begin() + 10}, OpenResult::NotRiff},
-      {"not RIFF", WavBuilder("WAVE", "RIFX").Chunk("fmt ", fmt).Bytes(), OpenResult::NotRiff},
+      {"not RIFF", WavBuilder("WAVE", "RIFX").Chunk("fmt ", fmt).bytes(), OpenResult::NotRiff},
       {"form type not WAVE",
-       WavBuilder("AVI ").Chunk("fmt ", fmt).Chunk("data", kSamples).Bytes(),
+       WavBuilder("AVI ").Chunk("fmt ", fmt).Chunk("data", kSamples).bytes(),
        OpenResult::NotWave},
-      {"no fmt", WavBuilder().Chunk("data", kSamples).Bytes(), OpenResult::NoFormat},
-      {"fmt shorter than 16", WavBuilder().Chunk("fmt ", shortFmt).Chunk("data", kSamples).Bytes(),
+      {"no fmt", WavBuilder().Chunk("data", kSamples).bytes(), OpenResult::NoFormat},
+      {"fmt shorter than 16", WavBuilder().Chunk("fmt ", shortFmt).Chunk("data", kSamples).bytes(),
        OpenResult::ShortFormat},
       {"fmt cut off by the end of the file", {whole.begin(), whole.begin() + 30},
        OpenResult::ShortFormat},
-      {"no data", WavBuilder().Chunk("fmt ", fmt).Bytes(), OpenResult::NoData},
+      {"no data", WavBuilder().Chunk("fmt ", fmt).bytes(), OpenResult::NoData},
       {"chunk size past the end hides data",
-       WavBuilder().Chunk("fmt ", fmt).ChunkDeclared("LIST", 0x7FFFFFFF, {}).Chunk("data", kSamples).Bytes(),
+       WavBuilder().Chunk("fmt ", fmt).ChunkDeclared("LIST", 0x7FFFFFFF, {}).Chunk("data", kSamples).bytes(),
        OpenResult::NoData},
   };
   for (const Case& c : cases) {
     WaveReader r;
-    EXPECT_EQ(r.OpenMemory(c.bytes), c.expected) << c.what;
-    EXPECT_FALSE(r.HasFormat()) << c.what;
-    EXPECT_FALSE(r.IsOpen()) << c.what;
+    EXPECT_EQ(r.openMemory(c.bytes), c.expected) << c.what;
+    EXPECT_FALSE(r.hasFormat()) << c.what;
+    EXPECT_FALSE(r.isOpen()) << c.what;
   }
 }
 
@@ -84,42 +84,42 @@ TEST(WaveReader, ReadsExtraBytesOfCompressedFormatsOnly) {
   WavBuilder::U16(ima, 2);
   WavBuilder::U16(ima, 505);
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(WavBuilder().Chunk("fmt ", ima).Chunk("data", kSamples).Bytes()),
+  ASSERT_EQ(r.openMemory(WavBuilder().Chunk("fmt ", ima).Chunk("data", kSamples).bytes()),
             OpenResult::Ok);
-  EXPECT_EQ(r.Format().extra, (std::vector<std::uint8_t>{0xF9, 0x01}));
+  EXPECT_EQ(r.format().extra, (std::vector<std::uint8_t>{0xF9, 0x01}));
 
   // A PCM header of 18 bytes carries no extra bytes, whatever its last two bytes say.
   auto pcm18 = WavBuilder::PcmFmt(1, 8000, 16);
   WavBuilder::U16(pcm18, 7);
-  ASSERT_EQ(r.OpenMemory(WavBuilder().Chunk("fmt ", pcm18).Chunk("data", kSamples).Bytes()),
+  ASSERT_EQ(r.openMemory(WavBuilder().Chunk("fmt ", pcm18).Chunk("data", kSamples).bytes()),
             OpenResult::Ok);
-  EXPECT_TRUE(r.Format().extra.empty());
+  EXPECT_TRUE(r.format().extra.empty());
 
   // A compressed header of exactly 16 bytes: no extra size at all.
-  ASSERT_EQ(r.OpenMemory(WavBuilder()
+  ASSERT_EQ(r.openMemory(WavBuilder()
                              .Chunk("fmt ", WavBuilder::Fmt(3, 1, 8000, 32, 4))
                              .Chunk("data", kSamples)
-                             .Bytes()),
+                             .bytes()),
             OpenResult::Ok);
-  EXPECT_TRUE(r.Format().extra.empty());
+  EXPECT_TRUE(r.format().extra.empty());
 
   // An extra size running past the chunk is a short read.
   auto lying = WavBuilder::Fmt(0x11, 1, 8000, 4, 256);
   WavBuilder::U16(lying, 40);
   WavBuilder::U16(lying, 505);
-  EXPECT_EQ(r.OpenMemory(WavBuilder().Chunk("fmt ", lying).Chunk("data", kSamples).Bytes()),
+  EXPECT_EQ(r.openMemory(WavBuilder().Chunk("fmt ", lying).Chunk("data", kSamples).bytes()),
             OpenResult::ShortFormat);
 }
 
 TEST(WaveReader, EmptyDataChunkOpensWithNoBytes) {
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(WavBuilder()
+  ASSERT_EQ(r.openMemory(WavBuilder()
                              .Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 16))
                              .Chunk("data", {})
-                             .Bytes()),
+                             .bytes()),
             OpenResult::Ok);
-  EXPECT_EQ(r.DataBytes(), 0u);
-  EXPECT_TRUE(r.ReadAllData().empty());
+  EXPECT_EQ(r.dataBytes(), 0u);
+  EXPECT_TRUE(r.readAllData().empty());
 }
 
 TEST(WaveReader, DataSizeBeyondTheSourceIsLimitedToWhatIsThere) {
@@ -127,16 +127,16 @@ TEST(WaveReader, DataSizeBeyondTheSourceIsLimitedToWhatIsThere) {
   const auto bytes = WavBuilder()
                          .Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 16))
                          .ChunkDeclared("data", 0xFFFFFFFFu, kSamples, false)
-                         .Bytes(1000000);
+                         .bytes(1000000);
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(bytes), OpenResult::Ok);
-  EXPECT_EQ(r.DeclaredDataBytes(), 0xFFFFFFFFu);
-  EXPECT_EQ(r.DataBytes(), kSamples.size());
-  EXPECT_EQ(r.ReadAllData(), kSamples);
+  ASSERT_EQ(r.openMemory(bytes), OpenResult::Ok);
+  EXPECT_EQ(r.declaredDataBytes(), 0xFFFFFFFFu);
+  EXPECT_EQ(r.dataBytes(), kSamples.size());
+  EXPECT_EQ(r.readAllData(), kSamples);
   // Reading on past the end of the source fails instead of inventing bytes.
-  ASSERT_TRUE(r.Rewind());
+  ASSERT_TRUE(r.rewind());
   std::uint8_t buf[64];
-  EXPECT_EQ(r.Read(buf, sizeof buf), -1);
+  EXPECT_EQ(r.read(buf, sizeof buf), -1);
 }
 
 TEST(WaveReader, ReadsInPiecesAndStopsAtTheChunkEnd) {
@@ -144,40 +144,40 @@ TEST(WaveReader, ReadsInPiecesAndStopsAtTheChunkEnd) {
                          .Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 8))
                          .Chunk("data", {10, 11, 12, 13, 14})
                          .Chunk("LIST", {1, 2, 3, 4})
-                         .Bytes();
+                         .bytes();
   WaveReader r;
-  ASSERT_EQ(r.OpenMemory(bytes), OpenResult::Ok);
+  ASSERT_EQ(r.openMemory(bytes), OpenResult::Ok);
   std::uint8_t buf[8] = {};
-  EXPECT_EQ(r.Read(buf, 3), 3);
-  EXPECT_EQ(r.Read(buf + 3, 8), 2);  // no bytes of the following chunk
-  EXPECT_EQ(r.Read(buf, 8), 0);
+  EXPECT_EQ(r.read(buf, 3), 3);
+  EXPECT_EQ(r.read(buf + 3, 8), 2);  // no bytes of the following chunk
+  EXPECT_EQ(r.read(buf, 8), 0);
   EXPECT_EQ(buf[4], 14);
-  ASSERT_TRUE(r.Rewind());
-  EXPECT_EQ(r.Read(buf, 1), 1);
+  ASSERT_TRUE(r.rewind());
+  EXPECT_EQ(r.read(buf, 1), 1);
   EXPECT_EQ(buf[0], 10);
-  r.Close();
-  EXPECT_EQ(r.Read(buf, 1), -1);
-  EXPECT_TRUE(r.HasFormat());  // closing keeps the format
+  r.close();
+  EXPECT_EQ(r.read(buf, 1), -1);
+  EXPECT_TRUE(r.hasFormat());  // closing keeps the format
 }
 
 TEST(WaveReader, OpensFilesAndReportsMissingOnes) {
   WaveReader r;
-  ASSERT_EQ(r.Open(TA_WAV_DATA_DIR "/pcm16_22k_mono.wav"), OpenResult::Ok);
-  EXPECT_FALSE(r.OpenedFromResource());
-  EXPECT_EQ(r.Format(), codec::WaveFormat::Pcm(1, 22050, 16));
-  const auto data = r.ReadAllData();
-  ASSERT_EQ(data.size(), r.DataBytes());
+  ASSERT_EQ(r.open(TA_WAV_DATA_DIR "/pcm16_22k_mono.wav"), OpenResult::Ok);
+  EXPECT_FALSE(r.openedFromResource());
+  EXPECT_EQ(r.format(), codec::WaveFormat::pcm(1, 22050, 16));
+  const auto data = r.readAllData();
+  ASSERT_EQ(data.size(), r.dataBytes());
   EXPECT_GT(data.size(), 0u);
 
-  EXPECT_EQ(r.Open(TA_WAV_DATA_DIR "/no-such-file.wav"), OpenResult::NotFound);
-  EXPECT_FALSE(r.HasFormat());
-  EXPECT_EQ(r.Open(""), OpenResult::NotFound);
+  EXPECT_EQ(r.open(TA_WAV_DATA_DIR "/no-such-file.wav"), OpenResult::NotFound);
+  EXPECT_FALSE(r.hasFormat());
+  EXPECT_EQ(r.open(""), OpenResult::NotFound);
 }
 
 const std::vector<std::uint8_t> kClick =
-    WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 8)).Chunk("data", {1, 2, 3}).Bytes();
+    WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 8)).Chunk("data", {1, 2, 3}).bytes();
 const std::vector<std::uint8_t> kBeep =
-    WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(2, 8000, 8)).Chunk("data", {4, 5}).Bytes();
+    WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(2, 8000, 8)).Chunk("data", {4, 5}).bytes();
 const codec::ResourceRegistration kClickResource("TestClick", "WAVE", kClick.data(),
                                                  kClick.size());
 const codec::ResourceRegistration kBeepResource("testbeep", "WAV", kBeep.data(), kBeep.size());
@@ -185,15 +185,15 @@ const codec::ResourceRegistration kOtherType("testbmp", "BITMAP", kClick.data(),
 
 TEST(WaveReader, FallsBackToEmbeddedResourcesOfTypeWaveThenWav) {
   WaveReader r;
-  ASSERT_EQ(r.Open("testclick"), OpenResult::Ok);  // names compare without letter case
-  EXPECT_TRUE(r.OpenedFromResource());
-  EXPECT_EQ(r.ReadAllData(), (std::vector<std::uint8_t>{1, 2, 3}));
+  ASSERT_EQ(r.open("testclick"), OpenResult::Ok);  // names compare without letter case
+  EXPECT_TRUE(r.openedFromResource());
+  EXPECT_EQ(r.readAllData(), (std::vector<std::uint8_t>{1, 2, 3}));
 
-  ASSERT_EQ(r.Open("TESTBEEP"), OpenResult::Ok);
-  EXPECT_EQ(r.Format().channels, 2);
-  EXPECT_EQ(r.ReadAllData(), (std::vector<std::uint8_t>{4, 5}));
+  ASSERT_EQ(r.open("TESTBEEP"), OpenResult::Ok);
+  EXPECT_EQ(r.format().channels, 2);
+  EXPECT_EQ(r.readAllData(), (std::vector<std::uint8_t>{4, 5}));
 
-  EXPECT_EQ(r.Open("testbmp"), OpenResult::NotFound);
+  EXPECT_EQ(r.open("testbmp"), OpenResult::NotFound);
 }
 
 }  // namespace

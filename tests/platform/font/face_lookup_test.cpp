@@ -33,7 +33,7 @@ TEST(FaceLookup, MapsNamesToInstalledFamiliesAndFallsBack) {
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
-    const FaceMatch match = ResolveFace(c.name, 0);
+    const FaceMatch match = resolveFace(c.name, 0);
     EXPECT_EQ(match.family, c.family);
     EXPECT_EQ(match.fallback, c.fallback);
     EXPECT_EQ(match.fixedCellHeight, c.fixedCellHeight);
@@ -44,14 +44,14 @@ TEST(FaceLookup, MapsNamesToInstalledFamiliesAndFallsBack) {
 TEST(FaceLookup, NameLongerThanTheFieldFallsBackEvenIfItStartsWithAKnownFace) {
   std::string name = "Fixedsys";
   name.resize(100000, ' ');
-  const FaceMatch match = ResolveFace(name.c_str(), 0);
+  const FaceMatch match = resolveFace(name.c_str(), 0);
   EXPECT_TRUE(match.fallback);
   EXPECT_NE(match.family, "Terminus");
 }
 
 TEST(FaceLookup, OtherCharacterSetsResolveLikeTheWesternOne) {
   for (int charSet : {0, 1, 2, 128, 204, 255, -1}) {
-    const FaceMatch match = ResolveFace("Fixedsys", charSet);
+    const FaceMatch match = resolveFace("Fixedsys", charSet);
     EXPECT_EQ(match.family, "Terminus") << charSet;
   }
 }
@@ -63,7 +63,7 @@ TEST(CodePage, HighBytesFollowTheWesternCodePage) {
   } cases[] = {{'A', U'A'},   {0x7F, 0x7F},       {0x80, 0x20AC}, {0x81, 0},
                {0x8A, 0x160}, {0x92, 0x2019},     {0x9D, 0},      {0x9F, 0x178},
                {0xA0, 0xA0},  {0xE9, U'\u00E9'}, {0xFF, 0xFF}};
-  for (const auto& c : cases) EXPECT_EQ(CodePointOfByte(c.byte), c.code) << int(c.byte);
+  for (const auto& c : cases) EXPECT_EQ(codePointOfByte(c.byte), c.code) << int(c.byte);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ TEST(Font, FixedsysIsTheEightBySixteenTerminusAtAnyRequestedHeight) {
   // 12 is the text library's default font height, 0 asks for the default size.
   for (int requested : {0, -5, 12, 16, 40, 100000}) {
     SCOPED_TRACE(requested);
-    auto font = Font::Open("Fixedsys", 0, requested);
+    auto font = Font::open("Fixedsys", 0, requested);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->Face().family, "Terminus");
-    EXPECT_EQ(font->CellHeight(), 16);
+    EXPECT_EQ(font->face().family, "Terminus");
+    EXPECT_EQ(font->cellHeight(), 16);
     for (int c = kFirstChar; c <= kLastChar; ++c) {
-      const GlyphMetrics& m = font->Metrics(static_cast<unsigned char>(c));
+      const GlyphMetrics& m = font->metrics(static_cast<unsigned char>(c));
       ASSERT_EQ(m.advance, 8) << c;
       ASSERT_EQ(m.height, 16) << c;
       ASSERT_EQ(m.overhang, 0) << c;
@@ -31,42 +31,42 @@ TEST(Font, BitmapFaceTakesLargestSizeNotAboveTheRequest) {
                {0, 16, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.requested);
-    auto font = Font::Open("Terminal", 0, c.requested);
+    auto font = Font::open("Terminal", 0, c.requested);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->CellHeight(), c.cell);
-    EXPECT_EQ(font->Metrics('M').advance, c.advance);
+    EXPECT_EQ(font->cellHeight(), c.cell);
+    EXPECT_EQ(font->metrics('M').advance, c.advance);
   }
 }
 
 TEST(Font, ScalableFallbackHonoursTheCellHeightAndIsProportional) {
-  auto font = Font::Open("No Such Face", 0, 24);
+  auto font = Font::open("No Such Face", 0, 24);
   ASSERT_NE(font, nullptr);
-  EXPECT_TRUE(font->Face().fallback);
-  EXPECT_EQ(font->CellHeight(), 24);
-  EXPECT_EQ(font->Metrics('g').height, 24);
-  EXPECT_GT(font->Ascent(), 12);
-  EXPECT_LT(font->Ascent(), 24);
-  EXPECT_GT(font->Metrics('W').advance, font->Metrics('i').advance);
+  EXPECT_TRUE(font->face().fallback);
+  EXPECT_EQ(font->cellHeight(), 24);
+  EXPECT_EQ(font->metrics('g').height, 24);
+  EXPECT_GT(font->ascent(), 12);
+  EXPECT_LT(font->ascent(), 24);
+  EXPECT_GT(font->metrics('W').advance, font->metrics('i').advance);
   // Ink of a letter with a descender reaches below the baseline but stays near the cell.
-  const GlyphMetrics& g = font->Metrics('g');
-  EXPECT_GT(g.inkTop + g.inkHeight, font->Ascent());
-  EXPECT_LE(g.inkTop + g.inkHeight, font->CellHeight() + 1);
+  const GlyphMetrics& g = font->metrics('g');
+  EXPECT_GT(g.inkTop + g.inkHeight, font->ascent());
+  EXPECT_LE(g.inkTop + g.inkHeight, font->cellHeight() + 1);
 }
 
 TEST(Font, ControlCodesTakeNoRoom) {
-  auto font = Font::Open("Fixedsys", 0, 16);
+  auto font = Font::open("Fixedsys", 0, 16);
   ASSERT_NE(font, nullptr);
   for (int code : {0, 1, 10, 31}) {
     const auto c = static_cast<unsigned char>(code);
-    EXPECT_EQ(font->Metrics(c).advance, 0);
-    EXPECT_EQ(font->Metrics(c).inkWidth, 0);
+    EXPECT_EQ(font->metrics(c).advance, 0);
+    EXPECT_EQ(font->metrics(c).inkWidth, 0);
   }
 }
 
 // Draws a glyph into a 30x30 buffer through a clip rectangle with a margin around it: nothing
 // outside the clip may change, and only full coverage may appear.
 TEST(Font, DrawGlyphClipsAndDrawsOnlyFullCoverage) {
-  auto font = Font::Open("Fixedsys", 0, 16);
+  auto font = Font::open("Fixedsys", 0, 16);
   ASSERT_NE(font, nullptr);
   constexpr int kSide = 30;
   const struct {
@@ -78,7 +78,7 @@ TEST(Font, DrawGlyphClipsAndDrawsOnlyFullCoverage) {
     CoverageTarget target{pixels.data(), kSide, 5, 5, 20, 20};
     for (int y = 5; y < 20; ++y)
       for (int x = 5; x < 20; ++x) pixels[y * kSide + x] = 0;
-    font->DrawGlyph('W', target, o.x, o.y);
+    font->drawGlyph('W', target, o.x, o.y);
     int inked = 0;
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {

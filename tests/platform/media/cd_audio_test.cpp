@@ -24,15 +24,15 @@ class CdAudioTest : public ::testing::Test {
 
   double Peak() {
     double peak = 0;
-    for (float s : out_.Streams().back()->Heard()) peak = std::max(peak, std::fabs(double(s)));
+    for (float s : out_.streams().back()->heard()) peak = std::max(peak, std::fabs(double(s)));
     return peak;
   }
   // Plays until the device says it has stopped; returns the seconds it took.
   double PlayOut(CdAudio& cd) {
     std::string mode;
     for (int step = 1; step <= 400; ++step) {
-      out_.AdvanceSeconds(0.05);
-      cd.Send("status cdaudio mode", &mode);
+      out_.advanceSeconds(0.05);
+      cd.send("status cdaudio mode", &mode);
       if (mode == "stopped") return step * 0.05;
     }
     return -1;
@@ -45,24 +45,24 @@ class CdAudioTest : public ::testing::Test {
 TEST_F(CdAudioTest, PlaysATrackToTheNextAndTheLastToTheEndOfTheDisc) {
   CdAudio cd(&out_, media::StreamOptions{false, 0.5}, cue_);
   std::string answer;
-  EXPECT_EQ(cd.Send("open cdaudio"), cd_error::kNone);
-  EXPECT_EQ(cd.Send("set cdaudio time format tmsf"), cd_error::kNone);
-  EXPECT_EQ(cd.Send("status cdaudio number of tracks", &answer), cd_error::kNone);
+  EXPECT_EQ(cd.send("open cdaudio"), cd_error::kNone);
+  EXPECT_EQ(cd.send("set cdaudio time format tmsf"), cd_error::kNone);
+  EXPECT_EQ(cd.send("status cdaudio number of tracks", &answer), cd_error::kNone);
   EXPECT_EQ(answer, "2");
-  EXPECT_EQ(cd.Send("status cdaudio mode", &answer), cd_error::kNone);
+  EXPECT_EQ(cd.send("status cdaudio mode", &answer), cd_error::kNone);
   EXPECT_EQ(answer, "stopped");
 
-  ASSERT_EQ(cd.Send("play cdaudio from 1 to 2"), cd_error::kNone);
-  cd.Send("status cdaudio mode", &answer);
+  ASSERT_EQ(cd.send("play cdaudio from 1 to 2"), cd_error::kNone);
+  cd.send("status cdaudio mode", &answer);
   EXPECT_EQ(answer, "playing");
   EXPECT_NEAR(PlayOut(cd), 1.0, 0.06);
   EXPECT_NEAR(Peak(), 0.125, 0.01);  // track 1 only
 
-  ASSERT_EQ(cd.Send("play cdaudio from 2"), cd_error::kNone);
+  ASSERT_EQ(cd.send("play cdaudio from 2"), cd_error::kNone);
   EXPECT_NEAR(PlayOut(cd), 1.0, 0.06);
   EXPECT_NEAR(Peak(), 0.25, 0.01);
 
-  ASSERT_EQ(cd.Send("play cdaudio from 1"), cd_error::kNone);
+  ASSERT_EQ(cd.send("play cdaudio from 1"), cd_error::kNone);
   EXPECT_NEAR(PlayOut(cd), 2.0, 0.06);
 }
 
@@ -72,53 +72,53 @@ TEST_F(CdAudioTest, LastAudioTrackOfAMixedDiscPlaysToTheDataTrack) {
   std::filesystem::create_directory(mixed);
   CdAudio cd(&out_, media::StreamOptions{false, 0.5}, WriteCdImage(mixed, 2, 1));
   std::string answer;
-  ASSERT_EQ(cd.Send("open cdaudio"), cd_error::kNone);
-  cd.Send("status cdaudio number of tracks", &answer);
+  ASSERT_EQ(cd.send("open cdaudio"), cd_error::kNone);
+  cd.send("status cdaudio number of tracks", &answer);
   EXPECT_EQ(answer, "3");
   // Up to the data track, to a point inside it, or to the end of the disc: audio only.
   for (const char* play : {"play cdaudio from 2 to 3", "play cdaudio from 2 to 3:00:00:30", "play cdaudio from 2"}) {
-    ASSERT_EQ(cd.Send(play), cd_error::kNone) << play;
+    ASSERT_EQ(cd.send(play), cd_error::kNone) << play;
     EXPECT_NEAR(PlayOut(cd), 1.0, 0.06) << play;
     EXPECT_NEAR(Peak(), 0.25, 0.01) << play;
   }
-  EXPECT_EQ(cd.Send("play cdaudio from 3"), cd_error::kNotAudio);
+  EXPECT_EQ(cd.send("play cdaudio from 3"), cd_error::kNotAudio);
 }
 
 TEST_F(CdAudioTest, PauseResumeStopAndVolume) {
   CdAudio cd(&out_, media::StreamOptions{false, 0.5}, cue_);
-  ASSERT_EQ(cd.Send("open cdaudio"), cd_error::kNone);
-  ASSERT_EQ(cd.Send("setaudio cdaudio volume to 500"), cd_error::kNone);
-  ASSERT_EQ(cd.Send("play cdaudio from 2"), cd_error::kNone);
+  ASSERT_EQ(cd.send("open cdaudio"), cd_error::kNone);
+  ASSERT_EQ(cd.send("setaudio cdaudio volume to 500"), cd_error::kNone);
+  ASSERT_EQ(cd.send("play cdaudio from 2"), cd_error::kNone);
   std::string mode;
-  out_.AdvanceSeconds(0.3);
-  EXPECT_EQ(cd.Send("pause cdaudio"), cd_error::kNone);
-  cd.Send("status cdaudio mode", &mode);
+  out_.advanceSeconds(0.3);
+  EXPECT_EQ(cd.send("pause cdaudio"), cd_error::kNone);
+  cd.send("status cdaudio mode", &mode);
   EXPECT_EQ(mode, "paused");
-  const auto position = cd.Stream()->Position();
-  out_.AdvanceSeconds(0.3);
-  EXPECT_EQ(cd.Stream()->Position(), position);
-  EXPECT_EQ(cd.Send("resume cdaudio"), cd_error::kNone);
-  cd.Send("status cdaudio mode", &mode);
+  const auto position = cd.stream()->position();
+  out_.advanceSeconds(0.3);
+  EXPECT_EQ(cd.stream()->position(), position);
+  EXPECT_EQ(cd.send("resume cdaudio"), cd_error::kNone);
+  cd.send("status cdaudio mode", &mode);
   EXPECT_EQ(mode, "playing");
-  out_.AdvanceSeconds(0.1);
-  EXPECT_GT(cd.Stream()->Position(), position);
+  out_.advanceSeconds(0.1);
+  EXPECT_GT(cd.stream()->position(), position);
   EXPECT_NEAR(Peak(), 0.125, 0.01);  // half of track 2's 0.25
-  EXPECT_EQ(cd.Send("setaudio cdaudio volume to 1001"), cd_error::kBadNumber);
-  EXPECT_EQ(cd.Send("stop cdaudio"), cd_error::kNone);
-  cd.Send("status cdaudio mode", &mode);
+  EXPECT_EQ(cd.send("setaudio cdaudio volume to 1001"), cd_error::kBadNumber);
+  EXPECT_EQ(cd.send("stop cdaudio"), cd_error::kNone);
+  cd.send("status cdaudio mode", &mode);
   EXPECT_EQ(mode, "stopped");
-  EXPECT_TRUE(out_.Streams().empty());
-  EXPECT_EQ(cd.Send("close cdaudio"), cd_error::kNone);
-  EXPECT_EQ(cd.Send("status cdaudio mode", &mode), cd_error::kNotOpen);
+  EXPECT_TRUE(out_.streams().empty());
+  EXPECT_EQ(cd.send("close cdaudio"), cd_error::kNone);
+  EXPECT_EQ(cd.send("status cdaudio mode", &mode), cd_error::kNotOpen);
   EXPECT_EQ(mode, "");
 }
 
 TEST_F(CdAudioTest, RefusesBadCommandsAndAnswersNothingWithoutADisc) {
   CdAudio cd(&out_, media::StreamOptions{false, 0.5}, cue_);
   std::string answer = "junk";
-  EXPECT_EQ(cd.Send("status cdaudio mode", &answer), cd_error::kNotOpen);
+  EXPECT_EQ(cd.send("status cdaudio mode", &answer), cd_error::kNotOpen);
   EXPECT_EQ(answer, "");
-  ASSERT_EQ(cd.Send("OPEN CDAUDIO"), cd_error::kNone);
+  ASSERT_EQ(cd.send("OPEN CDAUDIO"), cd_error::kNone);
   const struct {
     const char* command;
     int error;
@@ -136,14 +136,14 @@ TEST_F(CdAudioTest, RefusesBadCommandsAndAnswersNothingWithoutADisc) {
       {"status cdaudio colour", cd_error::kUnrecognized},
       {"setaudio cdaudio volume to -1", cd_error::kBadNumber},
   };
-  for (const auto& c : cases) EXPECT_EQ(cd.Send(c.command), c.error) << c.command;
-  EXPECT_TRUE(out_.Streams().empty());
+  for (const auto& c : cases) EXPECT_EQ(cd.send(c.command), c.error) << c.command;
+  EXPECT_TRUE(out_.streams().empty());
 
   CdAudio missing(&out_, media::StreamOptions{false, 0.5}, folder_ + "/none.cue");
-  EXPECT_EQ(missing.Send("open cdaudio"), cd_error::kNoDisc);
-  EXPECT_EQ(missing.Send("status cdaudio number of tracks", &answer), cd_error::kNotOpen);
+  EXPECT_EQ(missing.send("open cdaudio"), cd_error::kNoDisc);
+  EXPECT_EQ(missing.send("status cdaudio number of tracks", &answer), cd_error::kNotOpen);
   EXPECT_EQ(answer, "");
-  EXPECT_EQ(missing.Send("play cdaudio from 1"), cd_error::kNotOpen);
+  EXPECT_EQ(missing.send("play cdaudio from 1"), cd_error::kNotOpen);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ double Peak(const std::vector<float>& samples) {
 int CountComplete(Graph& graph) {
   int complete = 0;
   Event e;
-  while (graph.GetEvent(e, 0)) complete += e.code == media::event::kComplete;
+  while (graph.getEvent(e, 0)) complete += e.code == media::event::kComplete;
   return complete;
 }
 
@@ -78,7 +78,7 @@ int CountComplete(Graph& graph) {
 double PlayToEnd(MemoryOutput& out, Graph& graph, double limit = 30.0) {
   double elapsed = 0;
   while (elapsed < limit) {
-    out.AdvanceSeconds(0.05);
+    out.advanceSeconds(0.05);
     elapsed += 0.05;
     if (CountComplete(graph) > 0) return elapsed;
   }
@@ -110,17 +110,17 @@ TEST(MediaGraph, RendersEachFormatAndPlaysItToTheEnd) {
   for (const auto& [path, seconds] : files) {
     SCOPED_TRACE(path);
     MemoryOutput out;
-    auto graph = Graph::Render(path, out, kPumped);
+    auto graph = Graph::render(path, out, kPumped);
     ASSERT_NE(graph, nullptr);
-    EXPECT_NEAR(graph->Duration(), seconds, 0.1);
-    ASSERT_EQ(out.Streams().size(), 1u);
-    EXPECT_LE(out.Streams()[0]->Channels(), 2u);
-    EXPECT_EQ(graph->State(), PlayState::Stopped);
-    graph->Run();
+    EXPECT_NEAR(graph->duration(), seconds, 0.1);
+    ASSERT_EQ(out.streams().size(), 1u);
+    EXPECT_LE(out.streams()[0]->channels(), 2u);
+    EXPECT_EQ(graph->state(), PlayState::Stopped);
+    graph->run();
     const double took = PlayToEnd(out, *graph);
     EXPECT_NEAR(took, seconds, 0.15);
-    EXPECT_NEAR(Peak(out.Streams()[0]->Heard()), 0.5, 0.1);
-    EXPECT_EQ(out.Streams()[0]->Starved(), 0u);
+    EXPECT_NEAR(Peak(out.streams()[0]->heard()), 0.5, 0.1);
+    EXPECT_EQ(out.streams()[0]->starved(), 0u);
   }
 }
 
@@ -145,73 +145,73 @@ TEST(MediaGraph, RefusesWhatItCannotDecode) {
                            "silent.wav", "folder.mp3"}) {
     MemoryOutput out;
     std::string why;
-    EXPECT_EQ(Graph::Render(dir.File(name), out, kPumped, &why), nullptr) << name;
+    EXPECT_EQ(Graph::render(dir.File(name), out, kPumped, &why), nullptr) << name;
     EXPECT_FALSE(why.empty()) << name;
-    EXPECT_TRUE(out.Streams().empty()) << name;
+    EXPECT_TRUE(out.streams().empty()) << name;
   }
 }
 
 TEST(MediaGraph, ControlMovesThePositionOnlyWhileRunning) {
   MemoryOutput out;
-  auto graph = Graph::Render(kMp3, out, kPumped);
+  auto graph = Graph::render(kMp3, out, kPumped);
   ASSERT_NE(graph, nullptr);
-  out.AdvanceSeconds(0.2);
-  EXPECT_EQ(graph->Position(), 0.0);  // stopped after rendering
+  out.advanceSeconds(0.2);
+  EXPECT_EQ(graph->position(), 0.0);  // stopped after rendering
 
-  graph->Run();
-  out.AdvanceSeconds(0.2);
-  EXPECT_NEAR(graph->Position(), 0.2, 0.001);
+  graph->run();
+  out.advanceSeconds(0.2);
+  EXPECT_NEAR(graph->position(), 0.2, 0.001);
 
-  graph->Pause();
-  EXPECT_EQ(graph->State(), PlayState::Paused);
-  out.AdvanceSeconds(0.2);
-  EXPECT_NEAR(graph->Position(), 0.2, 0.001);
+  graph->pause();
+  EXPECT_EQ(graph->state(), PlayState::Paused);
+  out.advanceSeconds(0.2);
+  EXPECT_NEAR(graph->position(), 0.2, 0.001);
 
-  graph->Run();
-  out.AdvanceSeconds(0.1);
-  EXPECT_NEAR(graph->Position(), 0.3, 0.001);
+  graph->run();
+  out.advanceSeconds(0.1);
+  EXPECT_NEAR(graph->position(), 0.3, 0.001);
 
-  graph->Stop();
-  out.AdvanceSeconds(0.2);
-  EXPECT_NEAR(graph->Position(), 0.3, 0.001);  // stopping does not rewind
+  graph->stop();
+  out.advanceSeconds(0.2);
+  EXPECT_NEAR(graph->position(), 0.3, 0.001);  // stopping does not rewind
 
   // Seeking moves the start only: the stream still plays on to the end of the file.
-  ASSERT_TRUE(graph->SetPosition(0.5));
-  EXPECT_NEAR(graph->Position(), 0.5, 0.001);
-  graph->Run();
-  EXPECT_NEAR(PlayToEnd(out, *graph), graph->Duration() - 0.5, 0.1);
-  EXPECT_FALSE(graph->SetPosition(-1));
-  EXPECT_FALSE(graph->SetPosition(NAN));
+  ASSERT_TRUE(graph->setPosition(0.5));
+  EXPECT_NEAR(graph->position(), 0.5, 0.001);
+  graph->run();
+  EXPECT_NEAR(PlayToEnd(out, *graph), graph->duration() - 0.5, 0.1);
+  EXPECT_FALSE(graph->setPosition(-1));
+  EXPECT_FALSE(graph->setPosition(NAN));
 }
 
 TEST(MediaGraph, CompletionIsOneEventAndSeekingToZeroPlaysAgain) {
   MemoryOutput out;
-  auto graph = Graph::Render(kMp3, out, kPumped);
+  auto graph = Graph::render(kMp3, out, kPumped);
   ASSERT_NE(graph, nullptr);
-  graph->Run();
-  out.AdvanceSeconds(0.9);
+  graph->run();
+  out.advanceSeconds(0.9);
   EXPECT_EQ(CountComplete(*graph), 0);
-  out.AdvanceSeconds(0.5);
+  out.advanceSeconds(0.5);
   EXPECT_EQ(CountComplete(*graph), 1);
-  out.AdvanceSeconds(0.5);
+  out.advanceSeconds(0.5);
   EXPECT_EQ(CountComplete(*graph), 0);  // once per end; the end stays silent
-  EXPECT_EQ(graph->State(), PlayState::Running);
+  EXPECT_EQ(graph->state(), PlayState::Running);
 
-  MemorySink* sink = out.Streams()[0];
-  sink->ClearHeard();
-  out.AdvanceSeconds(0.2);
-  EXPECT_TRUE(sink->Heard().empty());
+  MemorySink* sink = out.streams()[0];
+  sink->clearHeard();
+  out.advanceSeconds(0.2);
+  EXPECT_TRUE(sink->heard().empty());
 
-  ASSERT_TRUE(graph->SetPosition(0));
-  out.AdvanceSeconds(0.2);
-  EXPECT_NEAR(graph->Position(), 0.2, 0.001);
-  EXPECT_GT(Peak(sink->Heard()), 0.3);
+  ASSERT_TRUE(graph->setPosition(0));
+  out.advanceSeconds(0.2);
+  EXPECT_NEAR(graph->position(), 0.2, 0.001);
+  EXPECT_GT(Peak(sink->heard()), 0.3);
   EXPECT_GT(PlayToEnd(out, *graph), 0.7);
 
   // A paused graph at its end reports nothing.
-  ASSERT_TRUE(graph->SetPosition(0));
-  graph->Pause();
-  out.AdvanceSeconds(2);
+  ASSERT_TRUE(graph->setPosition(0));
+  graph->pause();
+  out.advanceSeconds(2);
   EXPECT_EQ(CountComplete(*graph), 0);
 }
 
@@ -219,16 +219,16 @@ TEST(MediaGraph, CompletionIsOneEventAndSeekingToZeroPlaysAgain) {
 class CountingSource final : public media::SampleSource {
  public:
   explicit CountingSource(std::size_t* framesRead) : framesRead_(framesRead) {}
-  std::uint32_t Channels() const override { return 1; }
-  std::uint32_t SampleRate() const override { return 22050; }
-  std::uint64_t Frames() const override { return kFrames; }
-  std::size_t Read(float* out, std::size_t count) override {
+  std::uint32_t channels() const override { return 1; }
+  std::uint32_t sampleRate() const override { return 22050; }
+  std::uint64_t frames() const override { return kFrames; }
+  std::size_t read(float* out, std::size_t count) override {
     std::size_t n = 0;
     for (; n < count && next_ < kFrames; ++n, ++next_) out[n] = static_cast<float>(next_) / kFrames;
     *framesRead_ += n;
     return n;
   }
-  bool Seek(std::uint64_t frame) override {
+  bool seek(std::uint64_t frame) override {
     next_ = std::min<std::uint64_t>(frame, kFrames);
     return true;
   }
@@ -244,49 +244,49 @@ class CountingSource final : public media::SampleSource {
 TEST(MediaGraph, SeekingToThePresentPositionKeepsTheQueue) {
   MemoryOutput out;
   std::size_t framesRead = 0;
-  auto streamer = media::Streamer::Create(std::make_unique<CountingSource>(&framesRead), out, kPumped);
+  auto streamer = media::Streamer::create(std::make_unique<CountingSource>(&framesRead), out, kPumped);
   ASSERT_NE(streamer, nullptr);
   const std::size_t primed = framesRead;
   ASSERT_GT(primed, 0u);
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(streamer->Seek(0));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(streamer->seek(0));
   EXPECT_EQ(framesRead, primed);
 
-  streamer->Run();
-  out.Advance(2205);
-  EXPECT_EQ(streamer->Position(), 2205u);
+  streamer->run();
+  out.advance(2205);
+  EXPECT_EQ(streamer->position(), 2205u);
   const std::size_t before = framesRead;
-  ASSERT_TRUE(streamer->Seek(2205));
+  ASSERT_TRUE(streamer->seek(2205));
   EXPECT_EQ(framesRead, before);
-  MemorySink* sink = out.Streams()[0];
-  sink->ClearHeard();
-  out.Advance(10);
-  ASSERT_FALSE(sink->Heard().empty());
-  EXPECT_FLOAT_EQ(sink->Heard()[0], 2205.0f / CountingSource::kFrames);
+  MemorySink* sink = out.streams()[0];
+  sink->clearHeard();
+  out.advance(10);
+  ASSERT_FALSE(sink->heard().empty());
+  EXPECT_FLOAT_EQ(sink->heard()[0], 2205.0f / CountingSource::kFrames);
 
   // A real move still drops the queue and reads from the new place.
-  ASSERT_TRUE(streamer->Seek(0));
+  ASSERT_TRUE(streamer->seek(0));
   EXPECT_GT(framesRead, before);
-  sink->ClearHeard();
-  out.Advance(10);
-  ASSERT_FALSE(sink->Heard().empty());
-  EXPECT_FLOAT_EQ(sink->Heard()[0], 0.0f);
+  sink->clearHeard();
+  out.advance(10);
+  ASSERT_FALSE(sink->heard().empty());
+  EXPECT_FLOAT_EQ(sink->heard()[0], 0.0f);
 }
 
 TEST(MediaGraph, RateChangesSpeedAndRefusesNonsense) {
   MemoryOutput out;
-  auto graph = Graph::Render(kMp3, out, kPumped);
+  auto graph = Graph::render(kMp3, out, kPumped);
   ASSERT_NE(graph, nullptr);
-  graph->Run();
-  ASSERT_TRUE(graph->SetRate(0.5));
-  out.AdvanceSeconds(0.4);
-  EXPECT_NEAR(graph->Position(), 0.2, 0.001);
-  ASSERT_TRUE(graph->SetRate(2.0));
-  out.AdvanceSeconds(0.1);
-  EXPECT_NEAR(graph->Position(), 0.4, 0.001);
+  graph->run();
+  ASSERT_TRUE(graph->setRate(0.5));
+  out.advanceSeconds(0.4);
+  EXPECT_NEAR(graph->position(), 0.2, 0.001);
+  ASSERT_TRUE(graph->setRate(2.0));
+  out.advanceSeconds(0.1);
+  EXPECT_NEAR(graph->position(), 0.4, 0.001);
   for (double bad : {0.0, -1.0, 1000.0, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
-    EXPECT_FALSE(graph->SetRate(bad)) << bad;
+    EXPECT_FALSE(graph->setRate(bad)) << bad;
   }
-  EXPECT_EQ(graph->Rate(), 2.0);
+  EXPECT_EQ(graph->rate(), 2.0);
 }
 
 TEST(MediaGraph, VolumeScalesTheSoundAndRefusesBoosts) {
@@ -300,35 +300,35 @@ TEST(MediaGraph, VolumeScalesTheSoundAndRefusesBoosts) {
                         {INT32_MIN, false, 0.5}};
   for (const Case& c : cases) {
     MemoryOutput out;
-    auto graph = Graph::Render(kMp3, out, kPumped);
+    auto graph = Graph::render(kMp3, out, kPumped);
     ASSERT_NE(graph, nullptr);
-    EXPECT_EQ(graph->SetVolume(c.volume), c.accepted) << c.volume;
-    graph->Run();
-    out.AdvanceSeconds(0.5);
-    EXPECT_NEAR(Peak(out.Streams()[0]->Heard()), c.peak, 0.1 * c.peak + 1e-6) << c.volume;
+    EXPECT_EQ(graph->setVolume(c.volume), c.accepted) << c.volume;
+    graph->run();
+    out.advanceSeconds(0.5);
+    EXPECT_NEAR(Peak(out.streams()[0]->heard()), c.peak, 0.1 * c.peak + 1e-6) << c.volume;
   }
 }
 
 TEST(MediaGraph, WorkerThreadKeepsTheStreamFed) {
   MemoryOutput out;
-  auto graph = Graph::Render(kMp3, out, media::StreamOptions{true, 0.5});
+  auto graph = Graph::render(kMp3, out, media::StreamOptions{true, 0.5});
   ASSERT_NE(graph, nullptr);
-  MemorySink* sink = out.Streams()[0];
+  MemorySink* sink = out.streams()[0];
   // The worker queues at least a quarter second ahead of the play position.
-  for (int i = 0; i < 100 && sink->Queued() < 22050 / 4; ++i)
+  for (int i = 0; i < 100 && sink->queued() < 22050 / 4; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GE(sink->Queued(), 22050u / 4);
-  graph->Run();
+  EXPECT_GE(sink->queued(), 22050u / 4);
+  graph->run();
   // Real time in 20 ms steps: the queue never runs dry while the file lasts.
   bool complete = false;
   for (int step = 0; step < 200 && !complete; ++step) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    out.AdvanceSeconds(0.02);
+    out.advanceSeconds(0.02);
     complete = CountComplete(*graph) > 0;
   }
   EXPECT_TRUE(complete);
-  EXPECT_EQ(sink->Starved(), 0u);
-  EXPECT_NEAR(graph->Position(), graph->Duration(), 0.1);
+  EXPECT_EQ(sink->starved(), 0u);
+  EXPECT_NEAR(graph->position(), graph->duration(), 0.1);
 }
 
 TEST(MediaGraph, FileCutShortOrDeletedWhilePlayingEndsCleanly) {
@@ -337,10 +337,10 @@ TEST(MediaGraph, FileCutShortOrDeletedWhilePlayingEndsCleanly) {
     const std::string path = dir.File("long.wav");
     ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 5.0));
     MemoryOutput out;
-    auto graph = Graph::Render(path, out, media::StreamOptions{true, 0.5});
+    auto graph = Graph::render(path, out, media::StreamOptions{true, 0.5});
     ASSERT_NE(graph, nullptr);
-    graph->Run();
-    out.AdvanceSeconds(0.1);
+    graph->run();
+    out.advanceSeconds(0.1);
     if (truncate) {
       ASSERT_EQ(::truncate(path.c_str(), 100), 0);
     } else {
@@ -349,29 +349,29 @@ TEST(MediaGraph, FileCutShortOrDeletedWhilePlayingEndsCleanly) {
     bool complete = false;
     for (int step = 0; step < 500 && !complete; ++step) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      out.AdvanceSeconds(0.02);
+      out.advanceSeconds(0.02);
       complete = CountComplete(*graph) > 0;
     }
     EXPECT_TRUE(complete) << truncate;
     // Cut short: only what was already queued plays; deleted: the open file plays out.
     if (truncate) {
-      EXPECT_LT(graph->Position(), 1.5);
+      EXPECT_LT(graph->position(), 1.5);
     } else {
-      EXPECT_NEAR(graph->Position(), 5.0, 0.01);
+      EXPECT_NEAR(graph->position(), 5.0, 0.01);
     }
   }
 }
 
 TEST(MediaGraph, PlaysThroughTheSoundDeviceMixer) {
-  auto device = audio::Device::Create(audio::DeviceOptions{});
+  auto device = audio::Device::create(audio::DeviceOptions{});
   ASSERT_NE(device, nullptr);
-  const auto format = device->OutputFormat();
+  const auto format = device->outputFormat();
   ASSERT_EQ(format.bitsPerSample, 16);
   media::DeviceOutput out(*device);
-  auto graph = Graph::Render(kMp3, out, media::StreamOptions{true, 0.5});
+  auto graph = Graph::render(kMp3, out, media::StreamOptions{true, 0.5});
   ASSERT_NE(graph, nullptr);
-  ASSERT_TRUE(graph->SetVolume(-600));  // half amplitude
-  graph->Run();
+  ASSERT_TRUE(graph->setVolume(-600));  // half amplitude
+  graph->run();
   const std::size_t block = format.samplesPerSec / 50;
   std::vector<std::int16_t> mix(block * format.channels);
   int peak = 0;
@@ -379,13 +379,13 @@ TEST(MediaGraph, PlaysThroughTheSoundDeviceMixer) {
   bool complete = false;
   while (!complete && mixed < 3.0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(device->Render(mix.data(), block));
+    ASSERT_TRUE(device->render(mix.data(), block));
     mixed += 0.02;
     for (std::int16_t s : mix) peak = std::max(peak, std::abs(static_cast<int>(s)));
     complete = CountComplete(*graph) > 0;
   }
   EXPECT_TRUE(complete);
-  EXPECT_NEAR(mixed, graph->Duration(), 0.1);
+  EXPECT_NEAR(mixed, graph->duration(), 0.1);
   EXPECT_NEAR(peak / 32768.0, 0.25, 0.05);
 }
 
