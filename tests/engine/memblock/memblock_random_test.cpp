@@ -13,20 +13,11 @@
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_state.h"
 #include "engine/tread.h"
+#include "tests/engine/memblock/array_calls.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The array conversions with the array described in place.
-void FromArray(int block, const void* elements, std::size_t size, std::size_t count) {
-  const MemblockArray array{const_cast<void*>(elements), size, count};
-  MakeMemblockFromArray(block, &array);
-}
-void ToArray(void* elements, std::size_t size, std::size_t count, int block) {
-  const MemblockArray array{elements, size, count};
-  MakeArrayFromMemblock(&array, block);
-}
 
 // More than this cannot be had, so huge sizes take the out-of-memory path.
 constexpr std::size_t kMemoryLimit = 1 << 20;

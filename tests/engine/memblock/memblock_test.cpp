@@ -24,20 +24,11 @@
 #include "engine/program/headless_engine.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
+#include "tests/engine/memblock/array_calls.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The array conversions with the array described in place.
-void FromArray(int block, const void* elements, std::size_t size, std::size_t count) {
-  const MemblockArray array{const_cast<void*>(elements), size, count};
-  MakeMemblockFromArray(block, &array);
-}
-void ToArray(void* elements, std::size_t size, std::size_t count, int block) {
-  const MemblockArray array{elements, size, count};
-  MakeArrayFromMemblock(&array, block);
-}
 
 void FillModules(EntryTable& t) {
   DisplayFillSlots(t);
