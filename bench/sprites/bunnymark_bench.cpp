@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sprites/sprite_bench_engine.h"
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/sprites/sprite_commands.h"
@@ -58,58 +59,19 @@ std::vector<Place> Places(int count) {
   return out;
 }
 
-gfx::Device* g_device = nullptr;
-gfx::Texture* g_texture = nullptr;
-std::int32_t Exist(std::int32_t id) { return id == 1; }
-gfx::Texture* Texture(std::int32_t id) { return id == 1 ? g_texture : nullptr; }
-std::int32_t Size(std::int32_t id) { return id == 1 ? kBunny : -1; }
-float Limit(std::int32_t) { return 1.0f; }
+// The bunny, after setting the render threads the device reads when it is made (threads > 0).
+std::vector<std::uint32_t> BunnyForThreads(int threads) {
+  if (threads > 0) setenv("TREAD_RENDER_THREADS", std::to_string(threads).c_str(), 1);
+  return BunnyPixels();
+}
 
-// The sprite library on a device, with one image: the bunny.
-struct Engine {
-  gfx::GraphicsSystem* system = nullptr;
-  EntryTable table{};
-  CoreData core{};
-  std::int32_t error = 0;
-
-  explicit Engine(int threads) {
-    if (threads > 0) setenv("TREAD_RENDER_THREADS", std::to_string(threads).c_str(), 1);
-    system = gfx::GraphicsSystem::create(gfx::makeFixedDisplayModeSource());
-    gfx::PresentParameters pp;
-    pp.backBufferWidth = kW;
-    pp.backBufferHeight = kH;
-    pp.backBufferFormat = gfx::Format::X8R8G8B8;
-    // As the display library creates it: with the multithreaded flag.
-    system->createDevice(0, nullptr,
-                         gfx::create::HardwareVertexProcessing | gfx::create::Multithreaded, pp,
-                         &g_device);
+// The sprite library on a device made as the display library makes it (multithreaded flag),
+// with one image: the bunny.
+struct Engine : SpriteBenchEngine {
+  explicit Engine(int threads)
+      : SpriteBenchEngine(BunnyForThreads(threads), kBunny,
+                          gfx::create::HardwareVertexProcessing | gfx::create::Multithreaded) {
     unsetenv("TREAD_RENDER_THREADS");
-    g_device->createTexture(kBunny, kBunny, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                            &g_texture);
-    gfx::LockedRect lr;
-    g_texture->lockRect(0, lr, nullptr);
-    const std::vector<std::uint32_t> px = BunnyPixels();
-    for (int y = 0; y < kBunny; ++y)
-      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch, &px[y * kBunny], kBunny * 4u);
-    g_texture->unlockRect(0);
-    table.display.GetDisplayDevice = [] { return g_device; };
-    table.image.Exist = Exist;
-    table.image.Texture = Texture;
-    table.image.Width = Size;
-    table.image.Height = Size;
-    table.image.UMax = Limit;
-    table.image.VMax = Limit;
-    SpritesFillSlots(table);
-    ModuleSlots& m = table.modules[kModuleSprites];
-    m.Constructor(nullptr);
-    m.PassCoreData(&core);
-    m.SetErrorHandler(&error);
-  }
-  ~Engine() {
-    table.modules[kModuleSprites].Destructor();
-    g_texture->release();
-    g_device->release();
-    system->release();
   }
   void Frame() {
     g_device->beginScene();

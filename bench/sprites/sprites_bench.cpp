@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sprites/sprite_bench_engine.h"
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/sprites/sprite_commands.h"
@@ -58,58 +59,10 @@ std::vector<SpritePlace> Places(int count, int size) {
 
 // ---- The engine ---------------------------------------------------------------------------
 
-gfx::Texture* g_texture = nullptr;
-int g_textureSize = 0;
-gfx::Device* g_device = nullptr;
-
-std::int32_t Exist(std::int32_t id) { return id == 1; }
-gfx::Texture* Texture(std::int32_t id) { return id == 1 ? g_texture : nullptr; }
-std::int32_t Size(std::int32_t id) { return id == 1 ? g_textureSize : -1; }
-float Limit(std::int32_t) { return 1.0f; }
-
-struct Engine {
-  gfx::GraphicsSystem* system = nullptr;
-  EntryTable table{};
-  CoreData core{};
-  std::int32_t error = 0;
-
-  Engine(int spriteSize) {
-    system = gfx::GraphicsSystem::create(gfx::makeFixedDisplayModeSource());
-    gfx::PresentParameters pp;
-    pp.backBufferWidth = kScreenW;
-    pp.backBufferHeight = kScreenH;
-    pp.backBufferFormat = gfx::Format::X8R8G8B8;
-    system->createDevice(0, nullptr, gfx::create::SoftwareVertexProcessing, pp, &g_device);
-    g_device->createTexture(spriteSize, spriteSize, 1, 0, gfx::Format::A8R8G8B8,
-                            gfx::Pool::Managed, &g_texture);
-    gfx::LockedRect lr;
-    g_texture->lockRect(0, lr, nullptr);
-    const std::vector<std::uint32_t> px = TankPixels(spriteSize);
-    for (int y = 0; y < spriteSize; ++y)
-      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch, &px[y * spriteSize],
-                  spriteSize * 4u);
-    g_texture->unlockRect(0);
-    g_textureSize = spriteSize;
-
-    table.display.GetDisplayDevice = [] { return g_device; };
-    table.image.Exist = Exist;
-    table.image.Texture = Texture;
-    table.image.Width = Size;
-    table.image.Height = Size;
-    table.image.UMax = Limit;
-    table.image.VMax = Limit;
-    SpritesFillSlots(table);
-    ModuleSlots& m = table.modules[kModuleSprites];
-    m.Constructor(nullptr);
-    m.PassCoreData(&core);
-    m.SetErrorHandler(&error);
-  }
-  ~Engine() {
-    table.modules[kModuleSprites].Destructor();
-    g_texture->release();
-    g_device->release();
-    system->release();
-  }
+struct Engine : SpriteBenchEngine {
+  explicit Engine(int spriteSize)
+      : SpriteBenchEngine(TankPixels(spriteSize), spriteSize,
+                          gfx::create::SoftwareVertexProcessing) {}
   void Frame() {
     g_device->beginScene();
     table.sprites.RestoreBackdrop();
