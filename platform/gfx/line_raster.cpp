@@ -40,30 +40,6 @@ inline bool depthPasses(std::uint32_t func, float a, float b) {
   }
 }
 
-bool finiteXy(const RasterVertex& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
-         std::isfinite(v.v);
-}
-
-RasterVertex mix(const RasterVertex& a, const RasterVertex& b, double t) {
-  auto m = [t](float p, float q) {
-    return static_cast<float>(static_cast<double>(p) + (static_cast<double>(q) - p) * t);
-  };
-  RasterVertex r;
-  r.x = m(a.x, b.x);
-  r.y = m(a.y, b.y);
-  r.z = m(a.z, b.z);
-  r.u = m(a.u, b.u);
-  r.v = m(a.v, b.v);
-  r.colour = 0;
-  for (int sh = 0; sh < 32; sh += 8) {
-    const double ca = (a.colour >> sh) & 255;
-    const double cb = (b.colour >> sh) & 255;
-    const auto c = static_cast<std::uint32_t>(std::clamp(std::lround(ca + (cb - ca) * t), 0l, 255l));
-    r.colour |= c << sh;
-  }
-  return r;
-}
 
 // floor(p_i + 1/2) for p_i = (A + D i / n) / kSub, stepped without division.
 struct AxisWalk {
@@ -175,8 +151,8 @@ bool clipToGuard(RasterVertex& a, RasterVertex& b) {
   axis(a.x, dx);
   axis(a.y, dy);
   if (t0 > t1) return false;
-  const RasterVertex na = t0 > 0 ? mix(a, b, t0) : a;
-  const RasterVertex nb = t1 < 1 ? mix(a, b, t1) : b;
+  const RasterVertex na = t0 > 0 ? lerpVertex(a, b, t0) : a;
+  const RasterVertex nb = t1 < 1 ? lerpVertex(a, b, t1) : b;
   a = na;
   b = nb;
   a.x = std::clamp(a.x, static_cast<float>(-kLineGuard), static_cast<float>(kLineGuard));
@@ -189,7 +165,7 @@ bool clipToGuard(RasterVertex& a, RasterVertex& b) {
 }  // namespace
 
 void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
-  if (!finiteXy(from) || !finiteXy(to)) return;
+  if (!finiteVertex(from) || !finiteVertex(to)) return;
   const Rect& clip = s_.clip;
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
   RasterVertex a = from, b = to;
@@ -290,7 +266,7 @@ void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
   for (std::int64_t i = first; i < last; ++i, wx.next(), wy.next()) {
     if (wx.q < clip.left || wx.q >= clip.right || wy.q < clip.top || wy.q >= clip.bottom)
       continue;
-    RasterVertex p = mix(a, b, static_cast<double>(i) / static_cast<double>(n));
+    RasterVertex p = lerpVertex(a, b, static_cast<double>(i) / static_cast<double>(n));
     if (s_.flat) p.colour = a.colour;
     p.x = static_cast<float>(wx.q);
     p.y = static_cast<float>(wy.q);

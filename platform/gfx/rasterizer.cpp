@@ -182,7 +182,9 @@ inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std:
   return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
 }
 
-bool finite(const RasterVertex& v) {
+}  // namespace
+
+bool finiteVertex(const RasterVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
          std::isfinite(v.v);
 }
@@ -207,8 +209,6 @@ RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t) 
   }
   return r;
 }
-
-}  // namespace
 
 // ---- set-up --------------------------------------------------------------------------------
 
@@ -247,7 +247,7 @@ Rasterizer::Rasterizer(const RasterSetup& setup) : s_(setup) {
 
 void Rasterizer::triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                           bool flip) {
-  if (!finite(a) || !finite(b) || !finite(c)) return;
+  if (!finiteVertex(a) || !finiteVertex(b) || !finiteVertex(c)) return;
   // Winding in screen space (y down): positive area is clockwise on screen.
   const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                       (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
@@ -539,7 +539,7 @@ void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const Raster
     return std::fabs(v.x) <= kGuard && std::fabs(v.y) <= kGuard;
   };
   const bool simple =
-      finite(a) && finite(b) && finite(c) && finite(d) && inside(a) && inside(b) && inside(c) &&
+      finiteVertex(a) && finiteVertex(b) && finiteVertex(c) && finiteVertex(d) && inside(a) && inside(b) && inside(c) &&
       inside(d) && a.colour == b.colour && b.colour == c.colour && c.colour == d.colour &&
       near(a.x, b.x, c.x, d.x, 1.0 / 512) && near(a.y, b.y, c.y, d.y, 1.0 / 512) &&
       near(a.u, b.u, c.u, d.u, 1e-6) && near(a.v, b.v, c.v, d.v, 1e-6) &&
@@ -787,7 +787,7 @@ void Rasterizer::writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32
 // Rasterizer::line is in line_raster.cpp.
 
 void Rasterizer::point(const RasterVertex& p) {
-  if (!finite(p)) return;
+  if (!finiteVertex(p)) return;
   const double px = std::floor(static_cast<double>(p.x) + 0.5);
   const double py = std::floor(static_cast<double>(p.y) + 0.5);
   if (px < s_.clip.left || px >= s_.clip.right || py < s_.clip.top || py >= s_.clip.bottom) return;

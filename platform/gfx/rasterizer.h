@@ -15,6 +15,11 @@ struct RasterVertex {
   float u, v;
 };
 
+// Every coordinate is a finite number (colour aside).
+bool finiteVertex(const RasterVertex& v);
+// The point t of the way from a to b, colours rounded per channel.
+RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t);
+
 struct RasterSetup {
   Surface* target = nullptr;  // 32- or 16-bit render-target format
   Surface* depth = nullptr;   // null: no depth test or write
