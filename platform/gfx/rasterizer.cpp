@@ -182,6 +182,21 @@ inline SampleFn chunkSampler(SampleFn general, int au, int av, bool linear, std:
   return linear ? kSamplers<true>[cu][cv] : kSamplers<false>[cu][cv];
 }
 
+// Texels onto a row: blended or copied, tinted unless the tint is white.
+inline void writeTexels(const SpanKernels& kern, std::uint32_t* dst, const std::uint32_t* sp,
+                        int n, bool over, std::uint32_t mod) {
+  if (over) {
+    if (mod == kWhite)
+      kern.over(dst, sp, n);
+    else
+      kern.overModulate(dst, sp, n, mod);
+  } else if (mod == kWhite) {
+    kern.copy(dst, sp, n);
+  } else {
+    kern.modulate(dst, sp, n, mod);
+  }
+}
+
 }  // namespace
 
 bool finiteVertex(const RasterVertex& v) {
@@ -512,18 +527,7 @@ bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const At
       for (int i = 0; i < n; ++i) texels[static_cast<std::size_t>(i)] = trow[cols[static_cast<std::size_t>(i)]];
       sp = texels.data();
     }
-    std::uint32_t* dst = row(y);
-    if (over) {
-      if (mod == kWhite)
-        kern.over(dst, sp, n);
-      else
-        kern.overModulate(dst, sp, n, mod);
-    } else {
-      if (mod == kWhite)
-        kern.copy(dst, sp, n);
-      else
-        kern.modulate(dst, sp, n, mod);
-    }
+    writeTexels(kern, row(y), sp, n, over, mod);
   }
   return true;
 }
@@ -724,16 +728,8 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const SpanPlan& p) 
           kern.overSolid(dst, n, k);
         else
           kern.fill(dst, n, k);
-      } else if (over) {
-        if (mod == kWhite)
-          kern.over(dst, sp, n);
-        else
-          kern.overModulate(dst, sp, n, mod);
       } else {
-        if (mod == kWhite)
-          kern.copy(dst, sp, n);
-        else
-          kern.modulate(dst, sp, n, mod);
+        writeTexels(kern, dst, sp, n, over, mod);
       }
     } else {
       if (sp && mod != kWhite) {
