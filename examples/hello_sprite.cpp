@@ -1,5 +1,5 @@
 // Hello sprite: one image becomes a sprite that drives in a circle, with a line of text.
-#include "engine/commands.h"
+#include "engine/tread.h"
 
 void GameMain() {
   SyncOn();  // the loop presents each frame with Sync

@@ -1,6 +1,6 @@
 #include "game/game_main.h"
 
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "game/enemy_squad.h"
 #include "game/game_ids.h"
 #include "game/game_state.h"

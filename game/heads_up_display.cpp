@@ -1,5 +1,5 @@
 // EnemySquad::DrawHud: the heads-up display, drawn anew from the game state every frame.
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "game/enemy_squad.h"
 #include "game/game_ids.h"
 #include "game/game_state.h"

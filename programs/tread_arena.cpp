@@ -1,5 +1,5 @@
 // tread-arena: the tank game in a desktop window. `tread-arena --help` lists the options.
-#include "engine/program/program.h"
+#include "engine/main/program.h"
 #include "game/game_state.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "platform/backend.h"
 
 namespace {

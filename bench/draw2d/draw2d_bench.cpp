@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/draw2d/draw2d_commands.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
+#include "engine/tread.h"
 
 namespace {
 

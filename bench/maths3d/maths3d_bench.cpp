@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/entry_table.h"
-#include "engine/maths3d/maths3d_commands.h"
 #include "engine/maths3d/maths3d_module.h"
+#include "engine/tread.h"
 
 namespace {
 

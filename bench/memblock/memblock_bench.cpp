@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
 #include "engine/tread.h"
 #include "platform/headless_backend.h"
 

@@ -13,8 +13,8 @@
 #include "bench/sprites/sprite_bench_engine.h"
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
-#include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprites_module.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

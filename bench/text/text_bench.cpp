@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/entry_table.h"
 #include "engine/text/string_commands.h"
-#include "engine/text/text_commands.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_state.h"
+#include "engine/tread.h"
 #include "platform/font/glyph_sheet.h"
 #include "platform/gfx/device.h"
 

@@ -1,8 +1,8 @@
 // Date and time as text.
 #include <ctime>
 
-#include "engine/commands.h"
 #include "engine/core/core_services.h"
+#include "engine/tread.h"
 
 #include <cstring>
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/commands.h"
-#include "engine/core/error_trace.h"
 #include "engine/core/core_clock.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
+#include "engine/core/error_trace.h"
+#include "engine/tread.h"
 
 namespace {
 

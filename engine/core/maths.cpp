@@ -5,9 +5,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "engine/commands.h"
 #include "engine/core/core_clock.h"
 #include "engine/core/random_seed.h"
+#include "engine/tread.h"
 
 namespace {
 constexpr double kDegToRad = 0.01745329238474369;  // pi/180 rounded to single precision

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/commands.h"
 #include "engine/core/core_clock.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
 #include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "platform/backend.h"
 
 namespace {

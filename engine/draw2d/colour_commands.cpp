@@ -1,7 +1,7 @@
 // Ink and paper, and packing and unpacking colour words.
 #include "engine/core/core_data.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_state.h"
+#include "engine/tread.h"
 
 void SetInk(std::uint32_t foreground, std::uint32_t background) {
   CoreData* d = Draw2dLibraryState().coreData;

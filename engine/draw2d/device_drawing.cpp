@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/core/core_data.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_state.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

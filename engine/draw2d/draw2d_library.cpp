@@ -1,9 +1,9 @@
 // The 2D drawing library's state and module entries.
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_module.h"
 #include "engine/draw2d/draw2d_state.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/core_data.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_state.h"
 #include "engine/draw2d/pixel_rule.h"
+#include "engine/tread.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Direct pixel access and the single-pixel commands.
 #include "engine/core/core_data.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_state.h"
 #include "engine/draw2d/pixel_rule.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

@@ -6,14 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/engine_platform.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
-#include "engine/input/input_commands.h"
 #include "engine/input/input_module.h"
+#include "engine/tread.h"
 #include "platform/backend.h"
 #include "platform/keyboard/input_devices.h"
 #include "platform/window/window.h"

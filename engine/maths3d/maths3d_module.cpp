@@ -4,7 +4,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/maths3d/command_checks.h"
-#include "engine/maths3d/maths3d_commands.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace maths3d {

@@ -1,7 +1,7 @@
 // The matrix commands. Each resolves its numbers (kinds, then existence in role order), then
 // computes on copies, so the result may be one of the inputs.
 #include "engine/maths3d/command_checks.h"
-#include "engine/maths3d/maths3d_commands.h"
+#include "engine/tread.h"
 
 namespace maths3d {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "engine/maths3d/command_checks.h"
-#include "engine/maths3d/maths3d_commands.h"
+#include "engine/tread.h"
 
 namespace maths3d {
 namespace {

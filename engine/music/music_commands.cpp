@@ -3,11 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/errors.h"
-#include "engine/music/music_commands.h"
 #include "engine/music/music_module.h"
+#include "engine/tread.h"
 
 using music::Report;
 

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/errors.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
+#include "engine/tread.h"
 
 using sound::InRange;
 using sound::Report;

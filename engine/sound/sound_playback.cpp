@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "engine/commands.h"
 #include "engine/core/errors.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
+#include "engine/tread.h"
 
 using sound::Existing;
 using sound::InRange;

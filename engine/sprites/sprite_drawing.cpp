@@ -7,8 +7,8 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/errors.h"
-#include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprite_table.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Text: each character a textured quad of pre-transformed vertices, 50 quads per draw call.
 // Blank characters (the space) take their advance and no quad.
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/text/text_rebuild.h"
 #include "engine/text/text_state.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

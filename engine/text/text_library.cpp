@@ -6,10 +6,10 @@
 #include "engine/core/errors.h"
 #include "engine/text/glyph_texture.h"
 #include "engine/text/string_commands.h"
-#include "engine/text/text_commands.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_rebuild.h"
 #include "engine/text/text_state.h"
+#include "engine/tread.h"
 #include "platform/font/font.h"
 #include "platform/gfx/device.h"
 

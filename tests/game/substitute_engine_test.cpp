@@ -2,8 +2,8 @@
 // game's tests mean what they say.
 #include <gtest/gtest.h>
 
-#include "engine/commands.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "tests/game/test_engine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The frame loop on a virtual clock: Sync advances the clock by the frame interval and the
 // key script by one pass; the window can be "closed" before a chosen pass.
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "tests/game/substitute_state.h"
 
 using namespace test_engine::detail;

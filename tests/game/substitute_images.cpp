@@ -1,7 +1,7 @@
 // Images: a numbered table of file names and pixel sizes. A file the test did not add is
 // missing and fails to load, as an unreadable file does in the engine.
-#include "engine/commands.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "tests/game/substitute_state.h"
 
 namespace test_engine::detail {

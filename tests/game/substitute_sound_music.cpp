@@ -1,7 +1,7 @@
 // Sounds and music as plain state: which file each number holds, how often a sound was
 // started, and whether a track plays and from where.
-#include "engine/commands.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "tests/game/substitute_state.h"
 
 using namespace test_engine::detail;

@@ -2,8 +2,8 @@
 // hot spots, scale and frame strips, and the box test behind SpriteCollision.
 #include <cmath>
 
-#include "engine/commands.h"
 #include "engine/core/errors.h"
+#include "engine/tread.h"
 #include "tests/game/substitute_state.h"
 
 namespace test_engine::detail {

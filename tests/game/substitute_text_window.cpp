@@ -2,7 +2,7 @@
 // shows what would be drawn where.
 #include <cstdio>
 
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "tests/game/substitute_state.h"
 
 using namespace test_engine::detail;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
+#include "engine/tread.h"
 #include "platform/audio/device.h"
 #include "platform/backend.h"
 #include "platform/window/headless_window.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/commands.h"
+#include "engine/headless_engine.h"
 #include "engine/image/image_commands.h"
-#include "engine/program/headless_engine.h"
 #include "engine/sound/sound_commands.h"
+#include "engine/tread.h"
 #include "platform/headless_backend.h"
 
 namespace {

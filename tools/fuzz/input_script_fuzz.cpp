@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/program/input_script.h"
+#include "engine/replay/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

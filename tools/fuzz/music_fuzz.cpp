@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/commands.h"
-#include "engine/music/music_commands.h"
+#include "engine/headless_engine.h"
 #include "engine/music/music_module.h"
-#include "engine/program/headless_engine.h"
+#include "engine/tread.h"
 #include "platform/headless_backend.h"
 #include "platform/media/memory_output.h"
 

@@ -20,7 +20,7 @@
 #include "engine/core/entry_table.h"
 #include "engine/core/random_seed.h"
 #include "engine/display/display.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
 #include "game/game_main.h"
 #include "platform/audio/device.h"
 #include "platform/gfx/device.h"

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
 #include "engine/tread.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard/scan_codes.h"

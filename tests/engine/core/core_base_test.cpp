@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/errors.h"
 #include "engine/core/random_seed.h"
+#include "engine/tread.h"
 
 namespace {
 

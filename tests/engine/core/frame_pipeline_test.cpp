@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
+#include "engine/tread.h"
 #include "platform/window/headless_window.h"
 
 namespace {

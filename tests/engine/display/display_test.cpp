@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
 
 namespace {

@@ -11,16 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
-#include "engine/draw2d/draw2d_commands.h"
 #include "engine/draw2d/draw2d_module.h"
 #include "engine/draw2d/draw2d_state.h"
-#include "platform/gfx/pixel_format.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
+#include "engine/tread.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/pixel_format.h"
 
 namespace {
 

@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
+#include "engine/headless_engine.h"
 #include "engine/image/image_commands.h"
 #include "engine/image/image_module.h"
 #include "engine/sprites/sprites_module.h"
+#include "engine/tread.h"
 #include "platform/imagefile/image_file.h"
-#include "engine/program/headless_engine.h"
-#include "tests/platform/imagefile/fixtures.h"
 #include "tests/platform/files/stuck_fifo.h"
+#include "tests/platform/imagefile/fixtures.h"
 
 namespace {
 

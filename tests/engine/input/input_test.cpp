@@ -3,13 +3,12 @@
 #include <climits>
 #include <memory>
 
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
-#include "engine/core/core_state.h"
 #include "engine/core/core_services.h"
-#include "engine/input/input_commands.h"
+#include "engine/core/core_state.h"
+#include "engine/headless_engine.h"
 #include "engine/input/input_module.h"
-#include "engine/program/headless_engine.h"
+#include "engine/tread.h"
 
 namespace {
 

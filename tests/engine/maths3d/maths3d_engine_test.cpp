@@ -4,8 +4,8 @@
 
 #include "engine/core/core_state.h"
 #include "engine/display/display.h"
-#include "engine/maths3d/maths3d_commands.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
+#include "engine/tread.h"
 
 namespace {
 

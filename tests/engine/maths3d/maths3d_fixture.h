@@ -10,8 +10,8 @@
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
-#include "engine/maths3d/maths3d_commands.h"
 #include "engine/maths3d/maths3d_module.h"
+#include "engine/tread.h"
 
 class Maths3dTest : public ::testing::Test {
  protected:

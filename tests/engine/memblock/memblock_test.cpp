@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
+#include "engine/headless_engine.h"
 #include "engine/image/image_commands.h"
 #include "engine/image/image_module.h"
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
-#include "engine/program/headless_engine.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
+#include "engine/tread.h"
 #include "tests/engine/memblock/array_calls.h"
 
 namespace {

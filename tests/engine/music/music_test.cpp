@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "cd_image.h"
-#include "engine/commands.h"
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
-#include "engine/music/music_commands.h"
+#include "engine/headless_engine.h"
 #include "engine/music/music_module.h"
-#include "engine/program/headless_engine.h"
+#include "engine/tread.h"
 #include "platform/audio/device.h"
 #include "platform/media/device_output.h"
 #include "platform/media/memory_output.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "sound_fixture.h"
 
 namespace sound_test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/sound/sample_wave.h"
+#include "engine/tread.h"
 #include "private_tmpdir.h"
 #include "sound_fixture.h"
 

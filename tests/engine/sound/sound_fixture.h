@@ -15,7 +15,7 @@
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 #include "wav_builder.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
+#include "engine/tread.h"
 #include "platform/codec/embedded_resources.h"
 #include "platform/codec/pcm_converter.h"
 #include "platform/codec/wave_reader.h"

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/commands.h"
 #include "engine/music/music_module.h"
+#include "engine/tread.h"
 #include "sound_fixture.h"
 
 namespace sound_test {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/commands.h"
+#include "engine/tread.h"
 #include "platform/audio/gain.h"
 #include "sound_fixture.h"
 

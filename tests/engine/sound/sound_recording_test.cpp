@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands.h"
 #include "engine/core/core_clock.h"
 #include "engine/core/engine_platform.h"
 #include "engine/sound/temp_folder.h"
+#include "engine/tread.h"
 #include "private_tmpdir.h"
 #include "sound_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "engine/commands.h"
 #include "engine/sound/temp_folder.h"
+#include "engine/tread.h"
 #include "private_tmpdir.h"
 #include "sound_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/errors.h"
-#include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprite_table.h"
+#include "engine/tread.h"
 #include "fake_images.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/errors.h"
-#include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprite_table.h"
+#include "engine/tread.h"
 #include "fake_images.h"
 #include "platform/gfx/device.h"
 

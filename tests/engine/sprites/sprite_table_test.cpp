@@ -8,8 +8,8 @@
 
 #include "engine/core/core_clock.h"
 #include "engine/core/errors.h"
-#include "engine/sprites/sprite_commands.h"
 #include "engine/sprites/sprite_table.h"
+#include "engine/tread.h"
 #include "fake_images.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/commands.h"
 #include "engine/core/core_state.h"
 #include "engine/core/errors.h"
 #include "engine/display/display.h"
+#include "engine/headless_engine.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_state.h"
-#include "engine/program/headless_engine.h"
+#include "engine/tread.h"
 #include "tests/engine/text/glyph_expectation.h"
 
 namespace {

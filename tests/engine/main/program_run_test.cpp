@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/program/media_folder.h"
-#include "engine/program/program.h"
+#include "engine/main/media_folder.h"
+#include "engine/main/program.h"
 
 namespace fs = std::filesystem;
 

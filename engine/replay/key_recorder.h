@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/program/input_script.h"
+#include "engine/replay/input_script.h"
 
 namespace platform {
 class HeadlessWindowSystem;

@@ -1,4 +1,4 @@
-#include "engine/program/key_recorder.h"
+#include "engine/replay/key_recorder.h"
 
 #include "platform/files/safe_file.h"
 #include "platform/window/headless_window.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/program/frame_digest.h"
+#include "engine/replay/frame_digest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/program/input_script.h"
+#include "engine/replay/input_script.h"
 
 #include <gtest/gtest.h>
 

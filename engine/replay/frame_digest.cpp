@@ -1,4 +1,4 @@
-#include "engine/program/frame_digest.h"
+#include "engine/replay/frame_digest.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "engine/program/wav_writer.h"
+#include "engine/main/wav_writer.h"
 
 #include "platform/files/safe_file.h"
 

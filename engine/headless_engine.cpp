@@ -1,4 +1,4 @@
-#include "engine/program/headless_engine.h"
+#include "engine/headless_engine.h"
 
 #include "engine/core/core_state.h"
 

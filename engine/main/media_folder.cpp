@@ -1,4 +1,4 @@
-#include "engine/program/media_folder.h"
+#include "engine/main/media_folder.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "engine/program/program_options.h"
+#include "engine/main/program_options.h"
 
 #include <cerrno>
 #include <climits>

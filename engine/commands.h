@@ -1,4 +1,0 @@
-// The game's view of the engine: the public command header.
-#pragma once
-
-#include "engine/tread.h"

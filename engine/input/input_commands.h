@@ -1,4 +1,0 @@
-// The keyboard and mouse commands are declared in the public header.
-#pragma once
-
-#include "engine/tread.h"

@@ -1,5 +1,0 @@
-// The sprite commands are declared in the public header; this is where the library's own files
-// take them from.
-#pragma once
-
-#include "engine/tread.h"

@@ -1,4 +1,0 @@
-// Text output commands are declared in the public header.
-#pragma once
-
-#include "engine/tread.h"
