@@ -22,7 +22,6 @@
 #include "engine/main/media_folder.h"
 #include "engine/main/program.h"
 #include "engine/main/program_options.h"
-#include "engine/main/wav_writer.h"
 #include "engine/replay/frame_digest.h"
 #include "engine/replay/input_script.h"
 #include "engine/replay/key_recorder.h"
@@ -30,6 +29,7 @@
 #include "platform/audio/capture.h"
 #include "platform/audio/device.h"
 #include "platform/backend.h"
+#include "platform/codec/wave_file.h"
 #include "platform/files/safe_file.h"
 #include "platform/imagefile/image_file.h"
 #include "platform/window/headless_window.h"
@@ -85,6 +85,12 @@ void MixUpToNow() {
   r.mix.resize(start + frames * 2, 0);
   if (device) device->render(r.mix.data() + start, frames);
   r.mixedFrames = due;
+}
+
+// The mix as a stereo WAV file, replaced only when written whole.
+bool WriteMix(const std::string& path, const std::vector<std::int16_t>& mix) {
+  const std::vector<std::uint8_t> file = codec::pcm16WaveFile(mix, 2, 22050);
+  return !file.empty() && files::writeFileAtomically(path, file);
 }
 
 // Frame `frame`'s keys: scripted ones go on the device first, so a recording of a scripted run
@@ -362,7 +368,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   startup.frameHook = FrameHook;
   int code = RunEngine(startup);
   StopEngine();
-  if (code == 0 && !r.options.wav.empty() && !WriteWav(r.options.wav, r.mix, 2, 22050)) {
+  if (code == 0 && !r.options.wav.empty() && !WriteMix(r.options.wav, r.mix)) {
     std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.wav.c_str());
     code = kExitFailed;
   }

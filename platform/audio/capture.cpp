@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "platform/codec/pcm_converter.h"
+#include "platform/codec/wave_file.h"
 #include "platform/codec/wave_reader.h"
 #include "platform/files/safe_file.h"
 
 namespace audio {
 namespace {
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 class ToneSource final : public CaptureSource {
  public:
@@ -122,28 +119,8 @@ std::uint64_t captureFrames(std::uint64_t ms) { return ms * kCaptureRate / 1000;
 
 bool CaptureDevice::save(const std::string& path) {
   const std::vector<std::int16_t> samples = recorded();
-  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::uint8_t head[44];
-  const std::vector<std::uint8_t> format = captureFormat().toBytes(false);
-  std::copy_n("RIFF", 4, head);
-  put32(head + 4, bytes + 36);
-  std::copy_n("WAVEfmt ", 8, head + 8);
-  put32(head + 16, 16);
-  std::copy_n(format.begin(), 16, head + 20);
-  std::copy_n("data", 4, head + 36);
-  put32(head + 40, bytes);
-  std::vector<std::uint8_t> data(bytes);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const auto v = static_cast<std::uint16_t>(samples[i]);
-    data[2 * i] = static_cast<std::uint8_t>(v);
-    data[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
-  return files::writeFileAtomically(
-      path,
-      [&](int fd) {
-        return files::writeAll(fd, head, sizeof head) && files::writeAll(fd, data.data(), bytes);
-      },
-      0600);
+  const std::vector<std::uint8_t> file = codec::pcm16WaveFile(samples, 1, kCaptureRate);
+  return !file.empty() && files::writeFileAtomically(path, file, 0600);
 }
 
 std::shared_ptr<const CaptureSource> makeToneSource(double hz, double amplitude) {

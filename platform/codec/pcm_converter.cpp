@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/codec/wave_file.h"
+
 namespace codec {
 namespace {
 
@@ -76,29 +78,10 @@ struct VirtualWav {
   sf_count_t Size() const { return static_cast<sf_count_t>(header.size() + data.size()); }
 };
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void PutId(std::vector<std::uint8_t>& out, const char* id) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id[i]));
-}
-
 std::vector<std::uint8_t> BuildHeader(const WaveFormat& format, std::uint32_t dataBytes) {
   std::vector<std::uint8_t> fmt = format.toBytes(true);
   if (format.isPcm()) fmt.resize(WaveFormat::kFixedBytes);
-  const std::uint32_t fmtBytes = static_cast<std::uint32_t>(fmt.size());
-  std::vector<std::uint8_t> h;
-  PutId(h, "RIFF");
-  Put32(h, 4 + 8 + fmtBytes + (fmtBytes & 1u) + 8 + dataBytes);
-  PutId(h, "WAVE");
-  PutId(h, "fmt ");
-  Put32(h, fmtBytes);
-  h.insert(h.end(), fmt.begin(), fmt.end());
-  if (fmtBytes & 1u) h.push_back(0);
-  PutId(h, "data");
-  Put32(h, dataBytes);
-  return h;
+  return waveFileHeader(fmt, dataBytes);
 }
 
 sf_count_t VwLength(void* user) { return static_cast<VirtualWav*>(user)->Size(); }
@@ -223,6 +206,7 @@ Conversion convertToPcm(const WaveFormat& source, std::span<const std::uint8_t> 
 
   if (data.size() > 0xFFFFFFF0u) return fail(ConvertStep::StreamOpen, ConvertError::InvalidParam);
   VirtualWav file{BuildHeader(source, static_cast<std::uint32_t>(data.size())), data, 0};
+  if (file.header.empty()) return fail(ConvertStep::StreamOpen, ConvertError::InvalidParam);
   SF_VIRTUAL_IO io{VwLength, VwSeek, VwRead, VwWrite, VwTell};
   SF_INFO info{};
   std::unique_ptr<SNDFILE, SndFileCloser> stream(sf_open_virtual(&io, SFM_READ, &info, &file));
