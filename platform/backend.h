@@ -76,6 +76,9 @@ std::span<const Backend> backends();
 // Null for a name no entry has.
 const Backend* findBackend(std::string_view name);
 
+// The desktop entry's factory; the headless one's is beside HeadlessPlatform.
+std::unique_ptr<Platform> openSdlPlatform();
+
 // The variable that overrides a program's choice of backend.
 inline constexpr const char* kBackendVariable = "TREAD_BACKEND";
 

@@ -15,7 +15,7 @@ std::unique_ptr<gfx::DisplayModeSource> HeadlessPlatform::makeDisplayModes() {
 }
 
 std::unique_ptr<audio::Device> HeadlessPlatform::makeSoundDevice() {
-  return audio::Device::create({audio::Backend::Headless, 256});
+  return audio::Device::create({256});
 }
 
 std::unique_ptr<keyboard::InputDevices> HeadlessPlatform::makeInputDevices(std::string*) {

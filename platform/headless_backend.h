@@ -44,6 +44,5 @@ class HeadlessPlatform : public Platform {
 };
 
 std::unique_ptr<Platform> openHeadlessPlatform();
-std::unique_ptr<Platform> openSdlPlatform();
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 
 #include "platform/audio/capture.h"
 #include "platform/audio/device.h"
+#include "platform/backend.h"
 #include "platform/gfx/device.h"
-#include "platform/headless_backend.h"
 #include "platform/keyboard/input_devices.h"
 #include "platform/media/device_output.h"
 #include "platform/window/window.h"
@@ -22,7 +22,7 @@ class SdlPlatform final : public Platform {
     return gfx::makeSdlDisplayModeSource();
   }
   std::unique_ptr<audio::Device> makeSoundDevice() override {
-    return audio::Device::create({audio::Backend::Desktop, 256});
+    return audio::Device::create({256}, audio::makeSdlOutput());
   }
   std::unique_ptr<keyboard::InputDevices> makeInputDevices(std::string* error) override {
     return keyboard::makeSdlInputDevices(error);

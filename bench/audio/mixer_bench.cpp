@@ -24,7 +24,7 @@ struct Scene {
 // volume, pan or 3D position, so every path of the mixer is in the figure.
 Scene MakeScene(bool spatial) {
   Scene s;
-  s.device = audio::Device::create({audio::Backend::Headless, kBlock});
+  s.device = audio::Device::create({kBlock});
   s.device->setCooperativeLevel(nullptr, audio::Cooperation::Priority);
   s.device->createPrimaryBuffer(audio::caps::PrimaryBuffer | audio::caps::Ctrl3D, s.primary);
   s.primary->setFormat(codec::WaveFormat::pcm(2, kRate, 16));

@@ -7,10 +7,10 @@ namespace platform {
 class Platform;
 }
 
-// The running engine's platform; a library started on its own, outside any engine (as library
-// tests do), gets a headless one.
-platform::Platform& EnginePlatform();
+// The running engine's platform; null while none is attached (a library started on its own,
+// outside any engine, then makes no devices: no sound, no input, the fixed display modes).
+platform::Platform* EnginePlatform();
 
 // Start-up attaches the program's platform for the run and StopEngine detaches it; a test that
-// runs one library on its own may attach a platform of its own for it.
+// runs one library on its own attaches a platform of its own for it.
 void AttachEnginePlatform(platform::Platform* platform);

@@ -151,7 +151,9 @@ int FormatBits(std::uint32_t format) { return gfx::formatBits(static_cast<gfx::F
 std::int32_t DisplayConstructor(void*) {
   DisplayDestructor();
   g_display = DisplayState{};
-  g_display.direct3D = gfx::GraphicsSystem::create(EnginePlatform().makeDisplayModes());
+  platform::Platform* machine = EnginePlatform();
+  g_display.direct3D = gfx::GraphicsSystem::create(
+      machine ? machine->makeDisplayModes() : gfx::makeFixedDisplayModeSource());
   if (!g_display.direct3D) {
     ShowRuntimeError("Unable to create Direct3D interface");
     return 1;

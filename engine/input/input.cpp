@@ -127,7 +127,8 @@ void InputPassCoreData(CoreData* data) {
   ReleaseDevices();
   if (!g_input.windows) return;
   std::string reason;
-  g_input.devices = EnginePlatform().makeInputDevices(&reason);
+  platform::Platform* machine = EnginePlatform();
+  if (machine) g_input.devices = machine->makeInputDevices(&reason);
   if (!g_input.devices) {
     ShowRuntimeError("Unable to access keyboard for input library");
     return;

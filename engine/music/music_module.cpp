@@ -41,7 +41,8 @@ media::StreamOutput* PlatformOutput() {
   ModuleState& s = TheMusicState();
   audio::Device* device =
       s.entries && s.entries->sound.Device ? s.entries->sound.Device() : nullptr;
-  return EnginePlatform().musicOutput(device);
+  platform::Platform* machine = EnginePlatform();
+  return machine ? machine->musicOutput(device) : nullptr;
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ media::StreamOutput& Output() {
 }
 
 // The silent clock output keeps time on worker threads.
-bool Threaded() { return PlatformOutput() ? EnginePlatform().musicThreaded() : true; }
+bool Threaded() { return PlatformOutput() ? EnginePlatform()->musicThreaded() : true; }
 
 media::CdAudio& Cd() {
   ModuleState& s = TheMusicState();

@@ -13,7 +13,8 @@ namespace {
 // Sets up the device as the module needs it: priority cooperation and the 22050 Hz, 16-bit
 // stereo output format. False leaves the module silent.
 bool StartDevice(sound::ModuleState& s) {
-  s.device = EnginePlatform().makeSoundDevice();
+  platform::Platform* machine = EnginePlatform();
+  s.device = machine ? machine->makeSoundDevice() : nullptr;
   if (!s.device) return false;
   if (s.device->setCooperativeLevel(s.ownerWindow, audio::Cooperation::Priority) !=
       audio::Result::Ok)
@@ -50,7 +51,8 @@ ModuleState& TheSoundState() {
 }
 
 std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
-  return EnginePlatform().makeCaptureDevice();
+  platform::Platform* machine = EnginePlatform();
+  return machine ? machine->makeCaptureDevice() : nullptr;
 }
 
 void Report(std::int32_t code) { RecordError(TheSoundState().errorSink, code); }

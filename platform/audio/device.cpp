@@ -1,7 +1,5 @@
 #include "platform/audio/device.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,66 +25,39 @@ bool UsableOutputFormat(const codec::WaveFormat& f) {
   return PlayableFormat(f) && f.samplesPerSec >= 8000 && f.samplesPerSec <= 96000;
 }
 
-void SdlCallback(void* user, Uint8* stream, int len) {
-  auto* mixer = static_cast<Mixer*>(user);
-  const std::size_t frameBytes = mixer->output.blockAlign;
-  mixer->render(stream, static_cast<std::size_t>(len) / frameBytes);
+void PullMix(void* mixer, void* out, std::size_t frames) {
+  static_cast<Mixer*>(mixer)->render(out, frames);
 }
 
 }  // namespace
 
 // ---- Device -----------------------------------------------------------------------------
 
-std::unique_ptr<Device> Device::create(const DeviceOptions& options, Result* why) {
+std::unique_ptr<Device> Device::create(const DeviceOptions& options,
+                                       std::unique_ptr<Output> output, Result* why) {
   auto fail = [&](Result r) {
     if (why) *why = r;
     return std::unique_ptr<Device>();
   };
   if (options.blockFrames < 16 || options.blockFrames > 16384) return fail(Result::InvalidParam);
   std::unique_ptr<Device> device(new Device());
-  device->backend_ = options.backend;
   device->blockFrames_ = options.blockFrames;
   device->mixer_ = std::make_shared<Mixer>(options.blockFrames);
-  if (options.backend == Backend::Desktop) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(Result::NoDriver);
-    if (!device->openSdl(device->mixer_->output)) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      device->backend_ = Backend::Headless;  // nothing for the destructor to close
-      return fail(Result::NoDriver);
-    }
+  device->output_ = std::move(output);
+  if (device->output_ && !device->openOutput(device->mixer_->output)) {
+    device->output_.reset();
+    return fail(Result::NoDriver);
   }
   if (why) *why = Result::Ok;
   return device;
 }
 
 Device::~Device() {
-  if (backend_ == Backend::Desktop) {
-    closeSdl();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (output_) output_->close();
 }
 
-bool Device::openSdl(const codec::WaveFormat& format) {
-  SDL_AudioSpec want{};
-  want.freq = static_cast<int>(format.samplesPerSec);
-  want.format = format.bitsPerSample == 16 ? AUDIO_S16SYS : AUDIO_U8;
-  want.channels = static_cast<Uint8>(format.channels);
-  want.samples = static_cast<Uint16>(blockFrames_);
-  want.callback = SdlCallback;
-  want.userdata = mixer_.get();
-  SDL_AudioSpec have{};
-  // No allowed changes: SDL converts to whatever the hardware wants, so the callback always
-  // receives blocks of exactly this format and length.
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id == 0) return false;
-  sdlDevice_ = id;
-  SDL_PauseAudioDevice(id, 0);
-  return true;
-}
-
-void Device::closeSdl() {
-  if (sdlDevice_ != 0) SDL_CloseAudioDevice(sdlDevice_);
-  sdlDevice_ = 0;
+bool Device::openOutput(const codec::WaveFormat& format) {
+  return output_->open(format, blockFrames_, PullMix, mixer_.get());
 }
 
 Result Device::setCooperativeLevel(void*, Cooperation level) {
@@ -112,18 +83,18 @@ Result Device::applyOutputFormat(const codec::WaveFormat& format) {
                                                    format.bitsPerSample);
   const codec::WaveFormat old = outputFormat();
   if (old == clean) return Result::Ok;
-  if (backend_ == Backend::Desktop) {
-    closeSdl();
+  if (output_) {
+    output_->close();
     {
       Lock lock(mixer_->mutex);
       mixer_->output = clean;
     }
-    if (!openSdl(clean)) {
+    if (!openOutput(clean)) {
       {
         Lock lock(mixer_->mutex);
         mixer_->output = old;
       }
-      openSdl(old);
+      openOutput(old);
       return Result::NoDriver;
     }
     return Result::Ok;
@@ -205,7 +176,7 @@ Result Device::createStream(std::uint32_t channels, std::uint32_t sampleRate,
 }
 
 bool Device::render(void* out, std::size_t frames) {
-  if (backend_ != Backend::Headless || !out) return false;
+  if (output_ || !out) return false;
   mixer_->render(out, frames);
   return true;
 }

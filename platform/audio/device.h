@@ -1,7 +1,7 @@
 // The sound device: a primary buffer whose format is the output format, secondary buffers that
 // hold whole sounds, 3D buffers and a 3D listener with deferred settings, streaming voices fed
-// by a decoder thread, and our own mixer behind them. Output goes to an SDL audio callback on a
-// desktop or, headless, to memory through render().
+// by a decoder thread, and our own mixer behind them. Output goes to whatever Output the backend
+// gave the device (a sound card's callback) or, without one, to memory through render().
 //
 // Threads: every call except the producer side of StreamVoice comes from one control thread.
 // The mixer runs on the audio thread and shares the voices with the control thread under one
@@ -58,7 +58,6 @@ constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 
 enum class Cooperation : std::uint8_t { Normal, Priority, Exclusive };
 enum class Apply : std::uint8_t { Immediate, Deferred };
-enum class Backend : std::uint8_t { Desktop, Headless };
 
 // A format secondary buffers can hold: integer PCM, 1 or 2 channels, 8 or 16 bits, a block
 // alignment that matches, kFrequencyMin..kFrequencyMax samples per second.
@@ -71,10 +70,25 @@ struct BufferDesc {
 };
 
 struct DeviceOptions {
-  Backend backend = Backend::Headless;
-  // Frames per output block: the SDL callback size and the granule of the write cursor.
+  // Frames per output block: the output's callback size and the granule of the write cursor.
   std::uint32_t blockFrames = 256;
 };
+
+// Where a device's mix goes when a driver pulls it from its own thread. A backend makes one;
+// a device without one is mixed on demand by render().
+class Output {
+ public:
+  using Pull = void (*)(void* user, void* out, std::size_t frames);
+  virtual ~Output() = default;
+  // Starts pulling blocks of blockFrames frames in format through pull(user, ...); false when
+  // the driver refuses.
+  virtual bool open(const codec::WaveFormat& format, std::uint32_t blockFrames, Pull pull,
+                    void* user) = 0;
+  virtual void close() = 0;
+};
+
+// SDL's default playback device (the desktop backend's).
+std::unique_ptr<Output> makeSdlOutput();
 
 class Mixer;
 struct VoiceState;
@@ -231,13 +245,16 @@ class StreamVoice {
 
 class Device {
  public:
-  // Opens the output; null (and the reason in *why) when no output can be opened.
-  static std::unique_ptr<Device> create(const DeviceOptions& options, Result* why = nullptr);
+  // Opens the output when one is given; null (and the reason in *why) when it cannot be opened.
+  static std::unique_ptr<Device> create(const DeviceOptions& options,
+                                        std::unique_ptr<Output> output = nullptr,
+                                        Result* why = nullptr);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  Backend getBackend() const { return backend_; }
+  // True when an output pulls the mix; false when render() makes it.
+  bool hasOutput() const { return output_ != nullptr; }
   // Output block length in frames and, on a desktop, what the audio driver granted.
   std::uint32_t blockFrames() const { return blockFrames_; }
 
@@ -252,8 +269,8 @@ class Device {
   // The output format (the primary buffer's).
   codec::WaveFormat outputFormat() const;
 
-  // Headless: mixes frames frames in the output format into out. A desktop device mixes in
-  // its own callback; there this renders nothing and returns false.
+  // Without an output: mixes frames frames in the output format into out. A device with an
+  // output mixes in the output's callback; there this renders nothing and returns false.
   bool render(void* out, std::size_t frames);
 
   // Marks every buffer lost and stopped, as when another program takes the device.
@@ -263,15 +280,14 @@ class Device {
   friend class PrimaryBuffer;
   Device() = default;
   Result applyOutputFormat(const codec::WaveFormat& format);
-  bool openSdl(const codec::WaveFormat& format);
-  void closeSdl();
+  bool openOutput(const codec::WaveFormat& format);
 
-  Backend backend_ = Backend::Headless;
   std::uint32_t blockFrames_ = 256;
   bool cooperative_ = false;
   std::shared_ptr<Mixer> mixer_;
   std::shared_ptr<Listener> listener_;
-  std::uint32_t sdlDevice_ = 0;
+  // After the mixer, so it stops pulling before the mixer goes.
+  std::unique_ptr<Output> output_;
 };
 
 }  // namespace audio

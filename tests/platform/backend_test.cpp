@@ -46,7 +46,7 @@ TEST(BackendTable, EveryEntryRunsTheEngineOnItsOwnDevices) {
     audio::Device* device = Entries().sound.Device ? Entries().sound.Device() : nullptr;
     ASSERT_NE(device, nullptr);
     const bool headless = backend.name == "headless";
-    EXPECT_EQ(device->getBackend(), headless ? audio::Backend::Headless : audio::Backend::Desktop);
+    EXPECT_EQ(device->hasOutput(), !headless);
     EXPECT_EQ(machine->scripted() != nullptr, headless);
     EXPECT_EQ(machine->musicThreaded(), !headless);
     if (headless) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static std::unique_ptr<audio::Device> device = [] {
-    auto d = audio::Device::create({audio::Backend::Headless, 64});
+    auto d = audio::Device::create({64});
     d->setCooperativeLevel(nullptr, audio::Cooperation::Priority);
     return d;
   }();

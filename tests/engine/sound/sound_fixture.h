@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/core_data.h"
+#include "engine/core/engine_platform.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
 #include "engine/headless_engine.h"
@@ -67,10 +68,12 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/ta_sound_XXXXXX";
     folder_ = mkdtemp(pattern);
+    AttachEnginePlatform(machine_);  // the module runs on its own, on this machine
     StartModule();
   }
   void TearDown() override {
     table_.modules[kModuleSound].Destructor();
+    AttachEnginePlatform(nullptr);
     SetMessageBoxSink(nullptr);
     fs::remove_all(folder_);
   }
@@ -124,6 +127,8 @@ class SoundTest : public ::testing::Test {
   SoundEntry* Entry(int id) { return sound::TheSoundState().table.Find(id); }
   audio::Buffer& Buffer(int id) { return Entry(id)->sound->Buffer(); }
 
+  platform::HeadlessPlatform standalone_;
+  platform::Platform* machine_ = &standalone_;  // set before SetUp to run on another machine
   std::string folder_;
   CoreData core_{};
   EntryTable table_{};

@@ -302,7 +302,7 @@ TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
 
 TEST_F(SoundLoadTest, TheDeviceIsTheHeadlessOneInThe22kStereoFormat) {
   ASSERT_NE(table_.sound.Device(), nullptr);
-  EXPECT_EQ(Device().getBackend(), audio::Backend::Headless);
+  EXPECT_FALSE(Device().hasOutput());
   EXPECT_EQ(Device().outputFormat(), codec::WaveFormat::pcm(2, 22050, 16));
   ASSERT_NE(sound::TheSoundState().listener, nullptr);
 }

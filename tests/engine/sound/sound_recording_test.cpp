@@ -52,14 +52,13 @@ class SoundRecordingTest : public SoundTest {
   void SetUp() override {
     g_now = 5000;
     SetCoreClock(FakeNow);
-    AttachEnginePlatform(&platform_);  // the module runs on its own, on this machine
+    machine_ = &platform_;
     SoundTest::SetUp();
     tmpdir_ = std::make_unique<PrivateTmpdir>(folder_ + "/tmp");
   }
   void TearDown() override {
     tmpdir_.reset();
     SoundTest::TearDown();
-    AttachEnginePlatform(nullptr);
     SetCoreClock(nullptr);
   }
   std::string TempFile(int id) const {

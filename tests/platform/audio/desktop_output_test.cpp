@@ -14,7 +14,7 @@ using audio::Result;
 TEST(DesktopOutput, MissingDriverFailsCreationCleanly) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Result why = Result::Ok;
-  auto device = audio::Device::create({audio::Backend::Desktop, 256}, &why);
+  auto device = audio::Device::create({256}, audio::makeSdlOutput(), &why);
   EXPECT_EQ(device, nullptr);
   EXPECT_EQ(why, Result::NoDriver);
   ::unsetenv("SDL_AUDIODRIVER");
@@ -23,7 +23,7 @@ TEST(DesktopOutput, MissingDriverFailsCreationCleanly) {
 TEST(DesktopOutput, DummyDriverPullsTheMixThroughTheCallback) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Result why = Result::Ok;
-  auto device = audio::Device::create({audio::Backend::Desktop, 256}, &why);
+  auto device = audio::Device::create({256}, audio::makeSdlOutput(), &why);
   ::unsetenv("SDL_AUDIODRIVER");
   ASSERT_NE(device, nullptr) << static_cast<int>(why);
   EXPECT_EQ(device->blockFrames(), 256u);

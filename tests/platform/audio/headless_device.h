@@ -15,7 +15,6 @@ namespace audio_test {
 
 inline std::unique_ptr<audio::Device> MakeDevice(std::uint32_t blockFrames = 256) {
   audio::DeviceOptions options;
-  options.backend = audio::Backend::Headless;
   options.blockFrames = blockFrames;
   auto device = audio::Device::create(options);
   EXPECT_TRUE(device);
