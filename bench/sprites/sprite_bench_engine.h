@@ -8,6 +8,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/sprites/sprites_module.h"
 #include "platform/gfx/device.h"
 
@@ -55,6 +56,7 @@ struct SpriteBenchEngine {
   }
   ~SpriteBenchEngine() {
     table.modules[kModuleSprites].Destructor();
+    SetCoreErrorHolder(nullptr);
     g_texture->release();
     g_device->release();
     system->release();

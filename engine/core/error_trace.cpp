@@ -62,6 +62,16 @@ void AppendArg(std::string& out, double value) {
   out += buffer;
 }
 
+void AppendArg(std::string& out, const void* value) {
+  if (!value) {
+    out += "null";
+    return;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%p", value);
+  out += buffer;
+}
+
 void AppendArg(std::string& out, const char* value) {
   if (!value) {
     out += "null";

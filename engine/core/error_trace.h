@@ -33,6 +33,7 @@ void SetOutput(std::FILE* out);
 void AppendArg(std::string& out, long long value);
 void AppendArg(std::string& out, double value);
 void AppendArg(std::string& out, const char* value);
+void AppendArg(std::string& out, const void* value);  // an address, or null
 inline void AppendArg(std::string& out, int value) { AppendArg(out, static_cast<long long>(value)); }
 inline void AppendArg(std::string& out, unsigned value) {
   AppendArg(out, static_cast<long long>(value));

@@ -13,7 +13,10 @@ MessageBoxSink g_messageBox;
 void SetCoreErrorHolder(std::int32_t* holder) { g_holder = holder; }
 std::int32_t* CoreErrorHolder() { return g_holder; }
 
-void ReportError(std::int32_t code) { RecordError(g_holder, code); }
+void ReportError(std::int32_t code) {
+  if (g_holder) *g_holder = code;
+  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code);
+}
 
 void ShowRuntimeError(const char* text) {
   const std::string message = text ? text : "";

@@ -58,19 +58,14 @@ constexpr std::int32_t kVectorOrKind = 7801, kMatrixMissing = 7802;
 // Highest number of every numbered-object table.
 constexpr std::int32_t kMaxId = 22000000;
 
-// Points the engine's error sink at a holder (null: reports are dropped).
+// Points the engine's one error sink at a holder (null: reports are dropped). Start-up points it
+// at the runtime-error code; every library's SetErrorHandler entry is this function.
 void SetCoreErrorHolder(std::int32_t* holder);
 std::int32_t* CoreErrorHolder();
 
-// Stores the code in the holder, if there is one. Nothing else happens (but the trace, when on).
+// The one way every library records a code: stores it in the holder, if there is one, and feeds
+// the trace. Nothing else happens.
 void ReportError(std::int32_t code);
-
-// How a module writes a code into the holder it was given: every recorded code passes here, so
-// the trace sees them all.
-inline void RecordError(std::int32_t* holder, std::int32_t code) {
-  if (holder) *holder = code;
-  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code);
-}
 
 // Shows a "Runtime Error" message box with the text, then returns normally.
 void ShowRuntimeError(const char* text);

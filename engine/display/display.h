@@ -53,7 +53,6 @@ int FormatBits(std::uint32_t format);
 // Module entries.
 std::int32_t DisplayConstructor(void* unused);
 void DisplayDestructor();
-void DisplaySetErrorHandler(std::int32_t* holder);
 void DisplayPassCoreData(CoreData* data, std::int32_t phase);
 void OverrideHWND(platform::Window* window);
 

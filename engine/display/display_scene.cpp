@@ -149,7 +149,7 @@ void DisplayFillSlots(EntryTable& t) {
   ModuleSlots& m = t.modules[kModuleDisplay];
   m.Constructor = DisplayConstructor;
   m.Destructor = DisplayDestructor;
-  m.SetErrorHandler = DisplaySetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   t.display.PassCoreData = DisplayPassCoreDataBoth;
   t.display.OverrideHWND = OverrideHWND;
   t.display.SetDisplayMode = [](std::int32_t w, std::int32_t h, std::int32_t depth,

@@ -14,14 +14,11 @@ namespace {
 
 DisplayState g_display;
 CoreData* g_core = nullptr;
-std::int32_t* g_errorHolder = nullptr;
-
-void Report(std::int32_t code) { RecordError(g_errorHolder, code); }
 
 // Message first, then the code, as every display failure does.
 bool Fail(const char* message, std::int32_t code = 0) {
   ShowRuntimeError(message);
-  if (code) Report(code);
+  if (code) ReportError(code);
   return false;
 }
 
@@ -89,9 +86,9 @@ bool CreateDisplayDevice() {
   }
   if (r != gfx::Result::Ok) {
     ShowRuntimeError("Unable to create device");
-    if (r == gfx::Result::InvalidCall) Report(err::kDeviceInvalidCall);
-    if (r == gfx::Result::NotAvailable) Report(err::kDeviceNotAvailable);
-    if (r == gfx::Result::OutOfVideoMemory) Report(err::kDeviceOutOfVideoMemory);
+    if (r == gfx::Result::InvalidCall) ReportError(err::kDeviceInvalidCall);
+    if (r == gfx::Result::NotAvailable) ReportError(err::kDeviceNotAvailable);
+    if (r == gfx::Result::OutOfVideoMemory) ReportError(err::kDeviceOutOfVideoMemory);
     return false;
   }
   g_display.presentParams = pp;
@@ -175,7 +172,6 @@ void DisplayDestructor() {
   g_display.adapters.clear();
 }
 
-void DisplaySetErrorHandler(std::int32_t* holder) { g_errorHolder = holder; }
 
 void DisplayPassCoreData(CoreData* data, std::int32_t phase) {
   g_core = data;
@@ -329,7 +325,7 @@ bool Setup() {
   g_display.havePresentParams = true;
   if (!CreateDisplayDevice()) return false;
   if (!g_display.device) {
-    Report(err::kDeviceInvalidCall);
+    ReportError(err::kDeviceInvalidCall);
     return false;
   }
   return true;

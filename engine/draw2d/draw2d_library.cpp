@@ -35,7 +35,6 @@ void Draw2dDestructor() {
   s.device = nullptr;
 }
 
-void Draw2dSetErrorHandler(std::int32_t*) {}  // the library reports no errors
 
 void Draw2dPassCoreData(CoreData* data) {
   Draw2dState& s = g_draw2d;
@@ -56,7 +55,6 @@ void Draw2dFillSlots(EntryTable& table) {
   ModuleSlots& m = table.modules[kModuleDraw2d];
   m.Constructor = Draw2dConstructor;
   m.Destructor = Draw2dDestructor;
-  m.SetErrorHandler = Draw2dSetErrorHandler;
   m.PassCoreData = Draw2dPassCoreData;
   m.RefreshD3D = Draw2dRefreshD3D;
 }

@@ -10,7 +10,6 @@ struct EntryTable;
 std::int32_t Draw2dConstructor(void* handle);
 // Closes pixel access and releases the line vertex buffer.
 void Draw2dDestructor();
-void Draw2dSetErrorHandler(std::int32_t* holder);
 // Keeps the block and reads the bytes per pixel of the surface drawn to.
 void Draw2dPassCoreData(CoreData* data);
 // 0 as the destructor; 1 as the constructor followed by PassCoreData with the kept block.

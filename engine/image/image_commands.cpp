@@ -19,11 +19,11 @@ namespace {
 // Range, then existence: the record, or null after recording the error.
 ImageRecord* CheckedImage(int imageId) {
   if (!ImageIdInRange(imageId)) {
-    ImageError(err::kImageIdRange);
+    ReportError(err::kImageIdRange);
     return nullptr;
   }
   ImageRecord* r = FindImage(imageId);
-  if (!r) ImageError(err::kImageMissing);
+  if (!r) ReportError(err::kImageMissing);
   return r;
 }
 
@@ -66,7 +66,7 @@ void DeleteImage(int imageId) {
 int ImageExist(int imageId) {
   TA_COMMAND(imageId);
   if (!ImageIdInRange(imageId)) {
-    ImageError(err::kImageIdRange);
+    ReportError(err::kImageIdRange);
     return 0;
   }
   return FindImage(imageId) ? 1 : 0;
@@ -83,7 +83,7 @@ void SaveImage(const char* fileName, int imageId, int compression) {
   TA_COMMAND(fileName, imageId, compression);
   ImageRecord* r = CheckedImage(imageId);
   if (!r) return;
-  if (!fileName || !r->texture) return ImageError(err::kImageSave);
+  if (!fileName || !r->texture) return ReportError(err::kImageSave);
   gfx::Surface* level = r->texture->level(0);
   const std::uint32_t* pixels = level->argb();
   const int width = std::clamp(static_cast<int>(r->uLimit * level->width()), 0, level->width());
@@ -91,7 +91,7 @@ void SaveImage(const char* fileName, int imageId, int compression) {
   const imagefile::ArgbView view{pixels, width, height, level->argbPitchPixels() * 4};
   if (!pixels || imagefile::saveImage(fileName, SaveFormatFor(fileName, compression), view) !=
                      imagefile::Status::Ok)
-    ImageError(err::kImageSave);
+    ReportError(err::kImageSave);
 }
 
 void SetImageTranslucency(int imageId, int alpha) {
@@ -157,7 +157,7 @@ float ImageVMax(std::int32_t imageId) {
 
 const char* ImageFileName(std::int32_t imageId) {
   if (!ImageIdInRange(imageId)) {
-    ImageError(err::kImageIdRange);
+    ReportError(err::kImageIdRange);
     return nullptr;
   }
   const ImageRecord* r = FindImage(imageId);

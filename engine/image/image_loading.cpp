@@ -190,12 +190,12 @@ bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) 
 
 bool LoadImageReporting(const char* fileName, std::int32_t imageId, int mode, int divide) {
   if (!ImageIdInRange(imageId)) {
-    ImageError(err::kImageIdRange);
-    ImageError(err::kImageLoad);
+    ReportError(err::kImageIdRange);
+    ReportError(err::kImageLoad);
     return false;
   }
   if (LoadIntoImage(fileName, imageId, mode, divide)) return true;
-  ImageError(err::kImageLoad);
+  ReportError(err::kImageLoad);
   return false;
 }
 

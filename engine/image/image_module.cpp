@@ -60,7 +60,6 @@ void ImageDestructor() {
   DropDevice();
 }
 
-void ImageSetErrorHandler(std::int32_t* holder) { TheImageState().errorHolder = holder; }
 
 void ImagePassCoreData(CoreData* data) {
   ImageModule& m = TheImageState();
@@ -88,7 +87,7 @@ void ImageFillSlots(EntryTable& table) {
   ModuleSlots& m = table.modules[kModuleImage];
   m.Constructor = ImageConstructor;
   m.Destructor = ImageDestructor;
-  m.SetErrorHandler = ImageSetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = ImagePassCoreData;
   m.RefreshD3D = ImageRefreshD3D;
   ImageSlots& s = table.image;

@@ -10,7 +10,6 @@ struct EntryTable;
 std::int32_t ImageConstructor(void* handle);
 // Releases every image.
 void ImageDestructor();
-void ImageSetErrorHandler(std::int32_t* holder);
 // Keeps the block and chooses the texture format from the render surface.
 void ImagePassCoreData(CoreData* data);
 // 0: the device is going away; the images are kept (their textures are plain memory that any

@@ -15,7 +15,7 @@ ImageRecord* MakeBlankImage(std::int32_t id, std::int32_t width, std::int32_t he
                             std::uint32_t usage, gfx::Format format, gfx::Pool pool) {
   // Only numbers DeleteImage takes, or the image could never be freed.
   if (!ImageIdInRange(id)) {
-    ImageError(err::kImageIdRange);
+    ReportError(err::kImageIdRange);
     return nullptr;
   }
   gfx::Texture* texture = nullptr;
@@ -155,7 +155,7 @@ void GetImageData(std::int32_t imageId, std::uint32_t* width, std::uint32_t* hei
 std::int32_t SetImageData(std::int32_t imageId, std::uint32_t width, std::uint32_t height,
                           std::uint32_t depth, const std::uint8_t* data, std::uint32_t size) {
   if (!ImageIdInRange(imageId)) {
-    ImageError(err::kImageIdRange);
+    ReportError(err::kImageIdRange);
     return 0;
   }
   ImageModule& m = TheImageState();

@@ -31,7 +31,6 @@ struct ImageModule {
   gfx::Device* device = nullptr;           // borrowed from the display library
   gfx::GraphicsSystem* direct3D = nullptr;  // one reference
   CoreData* core = nullptr;
-  std::int32_t* errorHolder = nullptr;
   EntryTable* entries = nullptr;
   gfx::Format imageFormat = gfx::Format::A8R8G8B8;
   std::uint32_t colourKey = 0xFF000000u;
@@ -49,7 +48,6 @@ ImageModule& TheImageState();
 
 // Range of the numbers commands accept.
 bool ImageIdInRange(std::int32_t id);
-void ImageError(std::int32_t code);
 
 ImageRecord* FindImage(std::int32_t id);
 // Appends a new record; the table takes the texture reference.

@@ -13,7 +13,6 @@ ImageModule& TheImageState() { return g_images; }
 
 bool ImageIdInRange(std::int32_t id) { return id >= 1 && id <= kMaxId; }
 
-void ImageError(std::int32_t code) { RecordError(g_images.errorHolder, code); }
 
 ImageRecord* FindImage(std::int32_t id) { return g_images.table.Find(id); }
 

@@ -27,7 +27,6 @@ struct InputState {
   std::int32_t wheelTotal = 0;
   std::int32_t sumX = 0, sumY = 0, sumZ = 0;
   CoreData* core = nullptr;
-  std::int32_t* errorHolder = nullptr;
   char* lastEntry = nullptr;
   char* lastTaken = nullptr;
   // When set, key queries answer from the state taken at the frame's input step, so a
@@ -119,7 +118,6 @@ void InputDestructor() {
   g_input.windows = nullptr;
 }
 
-void InputSetErrorHandler(std::int32_t* holder) { g_input.errorHolder = holder; }
 
 void InputPassCoreData(CoreData* data) {
   g_input.core = data;
@@ -149,7 +147,7 @@ void InputFillSlots(EntryTable& t) {
   ModuleSlots& m = t.modules[kModuleInput];
   m.Constructor = InputConstructor;
   m.Destructor = InputDestructor;
-  m.SetErrorHandler = InputSetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = InputPassCoreData;
   m.Update = InputUpdate;
 }

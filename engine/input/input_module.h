@@ -8,7 +8,6 @@ struct EntryTable;
 
 std::int32_t InputConstructor(void* windowSystem);
 void InputDestructor();
-void InputSetErrorHandler(std::int32_t* holder);
 void InputPassCoreData(CoreData* data);
 // Every frame's input step reads the keyboard once when this is on; key queries then answer
 // from that state. Used to record play so that it replays frame for frame.

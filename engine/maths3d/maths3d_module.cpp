@@ -10,17 +10,13 @@
 namespace maths3d {
 namespace {
 
-void Report(std::int32_t code) {
-  if (State().errorSink) *State().errorSink = code;
-}
-
 int Make(std::int32_t number, Kind kind) {
   if (State().table.Make(number, kind)) return 1;
   if (kind == Kind::Matrix) {
-    Report(err::kMatrixMissing);
+    ReportError(err::kMatrixMissing);
     ShowRuntimeError("Failed to create matrix");
   } else {
-    Report(err::kVectorOrKind);
+    ReportError(err::kVectorOrKind);
     ShowRuntimeError("Failed to create vector");
   }
   return 0;
@@ -34,10 +30,10 @@ int Delete(std::int32_t number) {
 
 }  // namespace
 
-void ReportWrongKind() { Report(err::kVectorOrKind); }
+void ReportWrongKind() { ReportError(err::kVectorOrKind); }
 
 void ReportMissing(const char* command, const Role& role) {
-  if (State().connected) Report(role.kind == Kind::Matrix ? err::kMatrixMissing : err::kVectorOrKind);
+  if (State().connected) ReportError(role.kind == Kind::Matrix ? err::kMatrixMissing : err::kVectorOrKind);
   ShowRuntimeError((std::string(command) + " - " + role.name + " does not exist").c_str());
 }
 
@@ -48,7 +44,6 @@ void Destructor() {
   State().connected = false;
 }
 
-void SetErrorHandler(std::int32_t* holder) { State().errorSink = holder; }
 
 void PassCoreData(CoreData* data) {
   State().core = data;
@@ -86,14 +81,26 @@ void Maths3dFillSlots(EntryTable& table) {
   ModuleSlots& slots = table.modules[kModuleMaths3d];
   slots.Constructor = maths3d::Constructor;
   slots.Destructor = maths3d::Destructor;
-  slots.SetErrorHandler = maths3d::SetErrorHandler;
+  slots.SetErrorHandler = SetCoreErrorHolder;
   slots.PassCoreData = maths3d::PassCoreData;
 }
 
-int MakeVector2(int v) { return maths3d::Make(v, maths3d::Kind::Vector2); }
-int MakeVector3(int v) { return maths3d::Make(v, maths3d::Kind::Vector3); }
-int MakeVector4(int v) { return maths3d::Make(v, maths3d::Kind::Vector4); }
-int MakeMatrix(int m) { return maths3d::Make(m, maths3d::Kind::Matrix); }
+int MakeVector2(int v) {
+  TA_COMMAND(v);
+  return maths3d::Make(v, maths3d::Kind::Vector2);
+}
+int MakeVector3(int v) {
+  TA_COMMAND(v);
+  return maths3d::Make(v, maths3d::Kind::Vector3);
+}
+int MakeVector4(int v) {
+  TA_COMMAND(v);
+  return maths3d::Make(v, maths3d::Kind::Vector4);
+}
+int MakeMatrix(int m) {
+  TA_COMMAND(m);
+  return maths3d::Make(m, maths3d::Kind::Matrix);
+}
 int DeleteVector2(int v) { return maths3d::Delete(v); }
 int DeleteVector3(int v) { return maths3d::Delete(v); }
 int DeleteVector4(int v) { return maths3d::Delete(v); }

@@ -15,14 +15,12 @@ namespace maths3d {
 
 std::int32_t Constructor(void* unused);
 void Destructor();
-void SetErrorHandler(std::int32_t* holder);
 void PassCoreData(CoreData* data);
 
 struct ModuleState {
   ObjectTable table;
   EntryTable* entries = nullptr;
   CoreData* core = nullptr;
-  std::int32_t* errorSink = nullptr;
   bool connected = false;  // PassCoreData ran: missing objects are reported as codes too
 };
 

@@ -83,6 +83,7 @@ void FromCamera(const char* command, int m, const float* (*camera)()) {
 using namespace maths3d;
 
 void CopyMatrix(int destination, int source) {
+  TA_COMMAND(destination, source);
   float* p[2];
   if (Resolve("CopyMatrix",
               {{source, kMatrix, "source matrix"}, {destination, kMatrix, "destination matrix"}},
@@ -91,14 +92,17 @@ void CopyMatrix(int destination, int source) {
 }
 
 void AddMatrix(int result, int a, int b) {
+  TA_COMMAND(result, a, b);
   Elementwise("AddMatrix", result, a, b, [](float x, float y) { return x + y; });
 }
 
 void SubtractMatrix(int result, int a, int b) {
+  TA_COMMAND(result, a, b);
   Elementwise("SubtractMatrix", result, a, b, [](float x, float y) { return x - y; });
 }
 
 void MultiplyMatrix(int result, int a, int b) {
+  TA_COMMAND(result, a, b);
   float* p[3];
   if (!Resolve(
           "MultiplyMatrix",
@@ -108,21 +112,38 @@ void MultiplyMatrix(int result, int a, int b) {
   StoreMatrix(p[0], Multiply(LoadMatrix(p[1]), LoadMatrix(p[2])));
 }
 
-void MultiplyMatrix(int m, float s) { ScaleElements("MultiplyMatrix", m, s); }
-void DivideMatrix(int m, float s) { ScaleElements("DivideMatrix", m, 1.0f / s); }
+void MultiplyMatrix(int m, float s) {
+  TA_COMMAND(m, s);
+  ScaleElements("MultiplyMatrix", m, s);
+}
+void DivideMatrix(int m, float s) {
+  TA_COMMAND(m, s);
+  ScaleElements("DivideMatrix", m, 1.0f / s);
+}
 
-int IsEqualMatrix(int a, int b) { return Compare("IsEqualMatrix", a, b, true); }
-int IsNotEqualMatrix(int a, int b) { return Compare("IsNotEqualMatrix", a, b, false); }
+int IsEqualMatrix(int a, int b) {
+  TA_COMMAND(a, b);
+  return Compare("IsEqualMatrix", a, b, true);
+}
+int IsNotEqualMatrix(int a, int b) {
+  TA_COMMAND(a, b);
+  return Compare("IsNotEqualMatrix", a, b, false);
+}
 
-void SetIdentityMatrix(int m) { Build("SetIdentityMatrix", m, Identity); }
+void SetIdentityMatrix(int m) {
+  TA_COMMAND(m);
+  Build("SetIdentityMatrix", m, Identity);
+}
 
 int IsIdentityMatrix(int m) {
+  TA_COMMAND(m);
   float* p[1];
   if (!Resolve("IsIdentityMatrix", {{m, kMatrix, "matrix"}}, p)) return 0;
   return Equal(p[0], Identity().m) ? 1 : 0;
 }
 
 float InverseMatrix(int result, int source) {
+  TA_COMMAND(result, source);
   float* p[2];
   if (!Resolve("InverseMatrix",
                {{result, kMatrix, "result matrix"}, {source, kMatrix, "source matrix"}}, p))
@@ -134,40 +155,51 @@ float InverseMatrix(int result, int source) {
 }
 
 void TransposeMatrix(int result, int source) {
+  TA_COMMAND(result, source);
   Convert("TransposeMatrix", result, source, Transpose);
 }
 
 void BuildLookAtLHMatrix(int result, int eye, int at, int up) {
+  TA_COMMAND(result, eye, at, up);
   LookAtCommand("BuildLookAtLHMatrix", result, eye, at, up, LookAtLH);
 }
 void BuildLookAtRHMatrix(int result, int eye, int at, int up) {
+  TA_COMMAND(result, eye, at, up);
   LookAtCommand("BuildLookAtRHMatrix", result, eye, at, up, LookAtRH);
 }
 
 void BuildOrthoLHMatrix(int m, float w, float h, float zn, float zf) {
+  TA_COMMAND(m, w, h, zn, zf);
   Build("BuildOrthoLHMatrix", m, [&] { return OrthoLH(w, h, zn, zf); });
 }
 void BuildOrthoRHMatrix(int m, float w, float h, float zn, float zf) {
+  TA_COMMAND(m, w, h, zn, zf);
   Build("BuildOrthoRHMatrix", m, [&] { return OrthoRH(w, h, zn, zf); });
 }
 void BuildPerspectiveLHMatrix(int m, float w, float h, float zn, float zf) {
+  TA_COMMAND(m, w, h, zn, zf);
   Build("BuildPerspectiveLHMatrix", m, [&] { return PerspectiveLH(w, h, zn, zf); });
 }
 void BuildPerspectiveRHMatrix(int m, float w, float h, float zn, float zf) {
+  TA_COMMAND(m, w, h, zn, zf);
   Build("BuildPerspectiveRHMatrix", m, [&] { return PerspectiveRH(w, h, zn, zf); });
 }
 void BuildPerspectiveFovLHMatrix(int m, float fov, float aspect, float zn, float zf) {
+  TA_COMMAND(m, fov, aspect, zn, zf);
   Build("BuildPerspectiveFovLHMatrix", m, [&] { return PerspectiveFovLH(fov, aspect, zn, zf); });
 }
 void BuildPerspectiveFovRHMatrix(int m, float fov, float aspect, float zn, float zf) {
+  TA_COMMAND(m, fov, aspect, zn, zf);
   Build("BuildPerspectiveFovRHMatrix", m, [&] { return PerspectiveFovRH(fov, aspect, zn, zf); });
 }
 
 void BuildReflectionMatrix(int m, float a, float b, float c, float d) {
+  TA_COMMAND(m, a, b, c, d);
   Build("BuildReflectionMatrix", m, [&] { return Reflection(a, b, c, d); });
 }
 
 void BuildRotationAxisMatrix(int result, int axis, float angle) {
+  TA_COMMAND(result, axis, angle);
   float* p[2];
   if (Resolve("BuildRotationAxisMatrix",
               {{result, kMatrix, "result matrix"}, {axis, Kind::Vector3, "rotation axis vector"}},
@@ -176,30 +208,46 @@ void BuildRotationAxisMatrix(int result, int axis, float angle) {
 }
 
 void RotateXMatrix(int m, float angle) {
+  TA_COMMAND(m, angle);
   Build("RotateXMatrix", m, [&] { return RotationX(angle); });
 }
 void RotateYMatrix(int m, float angle) {
+  TA_COMMAND(m, angle);
   Build("RotateYMatrix", m, [&] { return RotationY(angle); });
 }
 void RotateZMatrix(int m, float angle) {
+  TA_COMMAND(m, angle);
   Build("RotateZMatrix", m, [&] { return RotationZ(angle); });
 }
 void RotateYawPitchRollMatrix(int m, float yaw, float pitch, float roll) {
+  TA_COMMAND(m, yaw, pitch, roll);
   Build("RotateYawPitchRollMatrix", m, [&] { return YawPitchRoll(yaw, pitch, roll); });
 }
 
 void ScaleMatrix(int m, float x, float y, float z) {
+  TA_COMMAND(m, x, y, z);
   Build("ScaleMatrix", m, [&] { return Scaling(x, y, z); });
 }
 void TranslateMatrix(int m, float x, float y, float z) {
+  TA_COMMAND(m, x, y, z);
   Build("TranslateMatrix", m, [&] { return Translation(x, y, z); });
 }
 
-void GetWorldMatrix(int m) { Build("GetWorldMatrix", m, Identity); }
-void GetViewMatrix(int m) { FromCamera("GetViewMatrix", m, CameraView); }
-void GetProjectionMatrix(int m) { FromCamera("GetProjectionMatrix", m, CameraProjection); }
+void GetWorldMatrix(int m) {
+  TA_COMMAND(m);
+  Build("GetWorldMatrix", m, Identity);
+}
+void GetViewMatrix(int m) {
+  TA_COMMAND(m);
+  FromCamera("GetViewMatrix", m, CameraView);
+}
+void GetProjectionMatrix(int m) {
+  TA_COMMAND(m);
+  FromCamera("GetProjectionMatrix", m, CameraProjection);
+}
 
 MatrixValues GetMatrix(int m) {
+  TA_COMMAND(m);
   float* p[1];
   MatrixValues r{};
   if (Resolve("GetMatrix", {{m, kMatrix, "vector"}}, p)) std::memcpy(r.data(), p[0], sizeof r);

@@ -132,57 +132,82 @@ using namespace maths3d;
 
 #define TA_VECTOR_COMMANDS(N)                                                                   \
   void CopyVector##N(int destination, int source) {                                             \
+    TA_COMMAND(destination, source);                                                            \
     Copy<N>("CopyVector" #N, destination, source);                                              \
   }                                                                                             \
   void AddVector##N(int result, int a, int b) {                                                 \
+    TA_COMMAND(result, a, b);                                                                   \
     Combine<N>("AddVector" #N, result, a, b, Add<N>);                                           \
   }                                                                                             \
   void SubtractVector##N(int result, int a, int b) {                                            \
+    TA_COMMAND(result, a, b);                                                                   \
     Combine<N>("SubtractVector" #N, result, a, b, Subtract<N>);                                 \
   }                                                                                             \
-  void MultiplyVector##N(int v, float s) { ScaleInPlace<N>("MultiplyVector" #N, v, s); }        \
-  void DivideVector##N(int v, float s) { ScaleInPlace<N>("DivideVector" #N, v, 1.0f / s); }     \
+  void MultiplyVector##N(int v, float s) {                                                      \
+    TA_COMMAND(v, s);                                                                           \
+    ScaleInPlace<N>("MultiplyVector" #N, v, s);                                                 \
+  }                                                                                             \
+  void DivideVector##N(int v, float s) {                                                        \
+    TA_COMMAND(v, s);                                                                           \
+    ScaleInPlace<N>("DivideVector" #N, v, 1.0f / s);                                            \
+  }                                                                                             \
   int IsEqualVector##N(int a, int b) {                                                          \
+    TA_COMMAND(a, b);                                                                           \
     return QueryPair<N>("IsEqualVector" #N, a, b,                                               \
                         [](const Vec<N>& x, const Vec<N>& y) { return Equal(x, y) ? 1 : 0; });  \
   }                                                                                             \
   int IsNotEqualVector##N(int a, int b) {                                                       \
+    TA_COMMAND(a, b);                                                                           \
     return QueryPair<N>("IsNotEqualVector" #N, a, b,                                            \
                         [](const Vec<N>& x, const Vec<N>& y) { return Equal(x, y) ? 0 : 1; });  \
   }                                                                                             \
   float GetXVector##N(int v) {                                                                  \
+    TA_COMMAND(v);                                                                              \
     return Query<N>("GetXVector" #N, v, [](const Vec<N>& x) { return x[0]; });                  \
   }                                                                                             \
   float GetYVector##N(int v) {                                                                  \
+    TA_COMMAND(v);                                                                              \
     return Query<N>("GetYVector" #N, v, [](const Vec<N>& x) { return x[1]; });                  \
   }                                                                                             \
   void GetBaryCentricCoordinatesVector##N(int result, int a, int b, int c, float f, float g) {  \
+    TA_COMMAND(result, a, b, c, f, g);                                                          \
     BaryCentricCommand<N>("GetBaryCentricCoordinatesVector" #N, result, a, b, c, f, g);         \
   }                                                                                             \
   void CatmullRomVector##N(int result, int a, int b, int c, int d, float s) {                   \
+    TA_COMMAND(result, a, b, c, d, s);                                                          \
     Spline<N>("CatmullRomVector" #N, result, a, b, c, d, s, CatmullRom<N>);                     \
   }                                                                                             \
   void HermiteVector##N(int result, int a, int b, int c, int d, float s) {                      \
+    TA_COMMAND(result, a, b, c, d, s);                                                          \
     Spline<N>("HermiteVector" #N, result, a, b, c, d, s, Hermite<N>);                           \
   }                                                                                             \
-  float GetLengthVector##N(int v) { return Query<N>("GetLengthVector" #N, v, Length<N>); }      \
+  float GetLengthVector##N(int v) {                                                             \
+    TA_COMMAND(v);                                                                              \
+    return Query<N>("GetLengthVector" #N, v, Length<N>);                                        \
+  }                                                                                             \
   float GetLengthSquaredVector##N(int v) {                                                      \
+    TA_COMMAND(v);                                                                              \
     return Query<N>("GetLengthSquaredVector" #N, v, LengthSquared<N>);                          \
   }                                                                                             \
   void LinearInterpolationVector##N(int result, int a, int b, float s) {                        \
+    TA_COMMAND(result, a, b, s);                                                                \
     Combine<N>("LinearInterpolationVector" #N, result, a, b,                                    \
                [s](const Vec<N>& x, const Vec<N>& y) { return Lerp(x, y, s); });                \
   }                                                                                             \
   void MaximizeVector##N(int result, int a, int b) {                                            \
+    TA_COMMAND(result, a, b);                                                                   \
     Combine<N>("MaximizeVector" #N, result, a, b, Maximize<N>);                                 \
   }                                                                                             \
   void MinimizeVector##N(int result, int a, int b) {                                            \
+    TA_COMMAND(result, a, b);                                                                   \
     Combine<N>("MinimizeVector" #N, result, a, b, Minimize<N>);                                 \
   }                                                                                             \
   void NormalizeVector##N(int result, int source) {                                             \
+    TA_COMMAND(result, source);                                                                 \
     Convert<N>("NormalizeVector" #N, result, source, Normalize<N>);                             \
   }                                                                                             \
   void ScaleVector##N(int result, int source, float s) {                                        \
+    TA_COMMAND(result, source, s);                                                              \
     Convert<N>("ScaleVector" #N, result, source, [s](const Vec<N>& x) { return Scale(x, s); }); \
   }
 
@@ -190,48 +215,71 @@ TA_VECTOR_COMMANDS(2)
 TA_VECTOR_COMMANDS(3)
 TA_VECTOR_COMMANDS(4)
 
-void SetVector2(int v, float x, float y) { Set<2>("SetVector2", v, {x, y}); }
-void SetVector3(int v, float x, float y, float z) { Set<3>("SetVector3", v, {x, y, z}); }
+void SetVector2(int v, float x, float y) {
+  TA_COMMAND(v, x, y);
+  Set<2>("SetVector2", v, {x, y});
+}
+void SetVector3(int v, float x, float y, float z) {
+  TA_COMMAND(v, x, y, z);
+  Set<3>("SetVector3", v, {x, y, z});
+}
 void SetVector4(int v, float x, float y, float z, float w) {
+  TA_COMMAND(v, x, y, z, w);
   Set<4>("SetVector4", v, {x, y, z, w});
 }
 
 float GetZVector3(int v) {
+  TA_COMMAND(v);
   return Query<3>("GetZVector3", v, [](const Vec<3>& x) { return x[2]; });
 }
 float GetZVector4(int v) {
+  TA_COMMAND(v);
   return Query<4>("GetZVector4", v, [](const Vec<4>& x) { return x[2]; });
 }
 float GetWVector4(int v) {
+  TA_COMMAND(v);
   return Query<4>("GetWVector4", v, [](const Vec<4>& x) { return x[3]; });
 }
 
 float GetCCWVector2(int a, int b) {
+  TA_COMMAND(a, b);
   return QueryPair<2>("GetCCWVector2", a, b,
                       [](const Vec<2>& x, const Vec<2>& y) { return x[0] * y[1] - x[1] * y[0]; });
 }
-float DotProductVector2(int a, int b) { return QueryPair<2>("DotProductVector2", a, b, Dot<2>); }
-float DotProductVector3(int a, int b) { return QueryPair<3>("DotProductVector3", a, b, Dot<3>); }
+float DotProductVector2(int a, int b) {
+  TA_COMMAND(a, b);
+  return QueryPair<2>("DotProductVector2", a, b, Dot<2>);
+}
+float DotProductVector3(int a, int b) {
+  TA_COMMAND(a, b);
+  return QueryPair<3>("DotProductVector3", a, b, Dot<3>);
+}
 void CrossProductVector3(int result, int a, int b) {
+  TA_COMMAND(result, a, b);
   Combine<3>("CrossProductVector3", result, a, b, Cross);
 }
 
 void TransformVectorCoordinates2(int result, int source, int matrix) {
+  TA_COMMAND(result, source, matrix);
   TransformCommand<2>("TransformVectorCoordinates2", result, source, matrix,
                       [](const Vec<2>& v, const Matrix& m) { return TransformCoord(v, m); });
 }
 void TransformVectorCoordinates3(int result, int source, int matrix) {
+  TA_COMMAND(result, source, matrix);
   TransformCommand<3>("TransformVectorCoordinates3", result, source, matrix,
                       [](const Vec<3>& v, const Matrix& m) { return TransformCoord(v, m); });
 }
 void TransformVectorNormalCoordinates3(int result, int source, int matrix) {
+  TA_COMMAND(result, source, matrix);
   TransformCommand<3>("TransformVectorNormalCoordinates3", result, source, matrix, TransformNormal);
 }
 void TransformVectorCoordinates4(int result, int source, int matrix) {
+  TA_COMMAND(result, source, matrix);
   TransformCommand<4>("TransformVectorCoordinates4", result, source, matrix, Transform);
 }
 
 void ProjectVector3(int result, int source, int projection, int view, int world) {
+  TA_COMMAND(result, source, projection, view, world);
   float* p[5];
   if (!Resolve("ProjectVector3",
                {{result, Kind::Vector3, "result vector"},
@@ -246,11 +294,14 @@ void ProjectVector3(int result, int source, int projection, int view, int world)
 }
 
 Vector2Values GetVector2(int v) {
+  TA_COMMAND(v);
   return Query<2>("GetVector2", v, [](const Vec<2>& x) { return x; });
 }
 Vector3Values GetVector3(int v) {
+  TA_COMMAND(v);
   return Query<3>("GetVector3", v, [](const Vec<3>& x) { return x; });
 }
 Vector4Values GetVector4(int v) {
+  TA_COMMAND(v);
   return Query<4>("GetVector4", v, [](const Vec<4>& x) { return x; });
 }

@@ -20,7 +20,7 @@ constexpr std::int32_t kHighestBitmap = 21999999, kHighestImage = 22000000,
 void MakeFromParts(std::int32_t n, const std::uint8_t* header, std::uint32_t headerBytes,
                    const std::uint8_t* data, std::uint32_t bytes) {
   if (bytes > static_cast<std::uint32_t>(INT32_MAX) - headerBytes)
-    return Report(err::kMemblockAlloc);
+    return ReportError(err::kMemblockAlloc);
   // Every byte is written below, so the block need not be zeroed first.
   std::uint8_t* p = Replace(n, static_cast<std::int32_t>(headerBytes + bytes), false);
   if (!p) return;
@@ -35,7 +35,7 @@ void PictureIntoBlock(std::int32_t n, std::int32_t id, PictureGet get, std::int3
   std::uint32_t bytes = 0;
   if (get) get(id, &h.width, &h.height, &h.depth, &data, &bytes, 1);
   if (id != 0 && !data) {
-    Report(noData);
+    ReportError(noData);
   } else {
     std::uint8_t header[kPictureHeaderBytes];
     WritePictureHeader(header, h);
@@ -48,7 +48,7 @@ void PictureIntoBlock(std::int32_t n, std::int32_t id, PictureGet get, std::int3
 const std::uint8_t* SourceBlock(std::int32_t n) { return Existing(n); }
 
 void ReportUnlessZero(std::int32_t code) {
-  if (code) Report(code);
+  if (code) ReportError(code);
 }
 
 }  // namespace
@@ -57,32 +57,35 @@ void ReportUnlessZero(std::int32_t code) {
 using namespace memblock;
 
 void MakeMemblockFromBitmap(int memblock, int bitmap) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (bitmap < 0 || bitmap > kHighestBitmap) return Report(err::kBitmapRange);
+  TA_COMMAND(memblock, bitmap);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (bitmap < 0 || bitmap > kHighestBitmap) return ReportError(err::kBitmapRange);
   PictureIntoBlock(memblock, bitmap, bitmap == 0 ? g_state.links.getBitmap : nullptr,
                    err::kBitmapMissing);
 }
 
 void MakeBitmapFromMemblock(int bitmap, int memblock) {
-  if (bitmap < 0 || bitmap > kHighestBitmap) return Report(err::kBitmapRange);
+  TA_COMMAND(bitmap, memblock);
+  if (bitmap < 0 || bitmap > kHighestBitmap) return ReportError(err::kBitmapRange);
   const std::uint8_t* p = SourceBlock(memblock);
   if (!p) return;
-  if (bitmap != 0) return Report(err::kBitmapMissing);  // only the screen is built in
+  if (bitmap != 0) return ReportError(err::kBitmapMissing);  // only the screen is built in
   ReportUnlessZero(PictureFromBlock(p, static_cast<std::size_t>(g_state.sizes[memblock]), bitmap,
                                     g_state.links.makeBitmap, err::kBitmapData));
 }
 
 void MakeMemblockFromImage(int memblock, int imageId) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (imageId < 1 || imageId > kHighestImage) return Report(err::kImageIdRange);
+  TA_COMMAND(memblock, imageId);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (imageId < 1 || imageId > kHighestImage) return ReportError(err::kImageIdRange);
   const PictureGet get = g_state.links.getImage;
-  if (!get) return Report(err::kImageMissing);
+  if (!get) return ReportError(err::kImageMissing);
   PictureHeader h;
   std::uint8_t* data = nullptr;
   std::uint32_t bytes = 0;
   get(imageId, &h.width, &h.height, &h.depth, &data, &bytes, 1);
   if (!data) {
-    Report(bytes == 1 ? err::kImageNoData : err::kImageMissing);
+    ReportError(bytes == 1 ? err::kImageNoData : err::kImageMissing);
   } else {
     std::uint8_t header[kPictureHeaderBytes];
     WritePictureHeader(header, h);
@@ -92,24 +95,26 @@ void MakeMemblockFromImage(int memblock, int imageId) {
 }
 
 void MakeImageFromMemblock(int imageId, int memblock) {
-  if (imageId < 1 || imageId > kHighestImage) return Report(err::kImageIdRange);
+  TA_COMMAND(imageId, memblock);
+  if (imageId < 1 || imageId > kHighestImage) return ReportError(err::kImageIdRange);
   const std::uint8_t* p = SourceBlock(memblock);
   if (!p) return;
-  if (!g_state.links.makeImage) return Report(err::kNotAvailable);
+  if (!g_state.links.makeImage) return ReportError(err::kNotAvailable);
   ReportUnlessZero(PictureFromBlock(p, static_cast<std::size_t>(g_state.sizes[memblock]), imageId,
                                     g_state.links.makeImage, err::kImageLoad));
 }
 
 void MakeMemblockFromSound(int memblock, int soundId) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (soundId < 1 || soundId > kHighestSound) return Report(err::kSoundIdRange);
+  TA_COMMAND(memblock, soundId);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (soundId < 1 || soundId > kHighestSound) return ReportError(err::kSoundIdRange);
   const SoundGet get = g_state.links.getSound;
   SoundFormat format;
   std::uint8_t* data = nullptr;
   std::uint32_t bytes = 0;
   if (get) get(soundId, &format, &data, &bytes, 1);
   if (!data) {
-    Report(err::kSoundMissing);
+    ReportError(err::kSoundMissing);
   } else {
     std::uint8_t header[kSoundHeaderBytes];
     WriteSoundHeader(header, format);
@@ -119,24 +124,26 @@ void MakeMemblockFromSound(int memblock, int soundId) {
 }
 
 void MakeSoundFromMemblock(int soundId, int memblock) {
-  if (soundId < 1 || soundId > kHighestSound) return Report(err::kSoundIdRange);
+  TA_COMMAND(soundId, memblock);
+  if (soundId < 1 || soundId > kHighestSound) return ReportError(err::kSoundIdRange);
   const std::uint8_t* p = SourceBlock(memblock);
   if (!p) return;
-  if (!g_state.links.makeSound) return Report(err::kNotAvailable);
+  if (!g_state.links.makeSound) return ReportError(err::kNotAvailable);
   ReportUnlessZero(SoundFromBlock(p, static_cast<std::size_t>(g_state.sizes[memblock]), soundId,
                                   g_state.links.makeSound, err::kSoundLoad));
 }
 
 void MakeMemblockFromMesh(int memblock, int mesh) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (mesh < 1 || mesh > kHighestMesh) return Report(err::kMeshRange);
+  TA_COMMAND(memblock, mesh);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (mesh < 1 || mesh > kHighestMesh) return ReportError(err::kMeshRange);
   const MeshGet get = g_state.links.getMesh;
   std::uint32_t values[3] = {};
   std::uint8_t* data = nullptr;
   std::uint32_t bytes = 0;
   if (get) get(mesh, values, &data, &bytes, 1);
   if (!data) {
-    Report(err::kMeshNoData);
+    ReportError(err::kMeshNoData);
   } else {
     std::uint8_t header[kPictureHeaderBytes];
     for (int i = 0; i < 3; ++i) StoreLe32(header + 4 * i, values[i]);
@@ -146,35 +153,38 @@ void MakeMemblockFromMesh(int memblock, int mesh) {
 }
 
 void MakeMeshFromMemblock(int mesh, int memblock) {
-  if (mesh < 1 || mesh > kHighestMesh) return Report(err::kMeshRange);
+  TA_COMMAND(mesh, memblock);
+  if (mesh < 1 || mesh > kHighestMesh) return ReportError(err::kMeshRange);
   const std::uint8_t* p = SourceBlock(memblock);
   if (!p) return;
   const MeshMake make = g_state.links.makeMesh;
   const std::int32_t size = g_state.sizes[memblock];
-  if (!make) return Report(err::kNotAvailable);
-  if (size < static_cast<std::int32_t>(kPictureHeaderBytes)) return Report(err::kMeshNoData);
+  if (!make) return ReportError(err::kNotAvailable);
+  if (size < static_cast<std::int32_t>(kPictureHeaderBytes)) return ReportError(err::kMeshNoData);
   const std::uint32_t values[3] = {LoadLe32(p), LoadLe32(p + 4), LoadLe32(p + 8)};
   make(mesh, values, p + kPictureHeaderBytes,
        static_cast<std::uint32_t>(size) - kPictureHeaderBytes);
 }
 
 void MakeMemblockFromArray(int memblock, const MemblockArray* array) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (!array || !array->elements) return Report(err::kArrayNone);
+  TA_COMMAND(memblock, array);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (!array || !array->elements) return ReportError(err::kArrayNone);
   const std::size_t elementSize = array->elementSize, count = array->elementCount;
-  if (elementSize == 0) return Report(err::kArrayElementSize);
+  if (elementSize == 0) return ReportError(err::kArrayElementSize);
   if (count == 0 || count > static_cast<std::size_t>(INT32_MAX) / elementSize)
-    return Report(err::kMemblockSize);
+    return ReportError(err::kMemblockSize);
   const auto bytes = static_cast<std::int32_t>(elementSize * count);
   if (std::uint8_t* p = Replace(memblock, bytes, false))
     std::memcpy(p, array->elements, static_cast<std::size_t>(bytes));
 }
 
 void MakeArrayFromMemblock(const MemblockArray* array, int memblock) {
-  if (!InRange(memblock)) return Report(err::kMemblockRange);
-  if (!array || !array->elements) return Report(err::kArrayNone);
+  TA_COMMAND(array, memblock);
+  if (!InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (!array || !array->elements) return ReportError(err::kArrayNone);
   const std::size_t elementSize = array->elementSize, count = array->elementCount;
-  if (elementSize == 0) return Report(err::kArrayElementSize);
+  if (elementSize == 0) return ReportError(err::kArrayElementSize);
   const std::uint8_t* p = g_state.blocks[memblock];
   if (!p) return;
   const std::size_t blockBytes = static_cast<std::size_t>(g_state.sizes[memblock]);

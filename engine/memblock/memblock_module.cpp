@@ -57,7 +57,6 @@ std::int32_t Constructor(void*) {
 
 void Destructor() { ReleaseAll(); }
 
-void SetErrorHandler(std::int32_t* holder) { g_state.errorHolder = holder; }
 
 void PassCoreData(CoreData* data) {
   g_state.core = data;
@@ -84,7 +83,7 @@ void MemblockFillSlots(EntryTable& table) {
   ModuleSlots& m = table.modules[kModuleMemblock];
   m.Constructor = memblock::Constructor;
   m.Destructor = memblock::Destructor;
-  m.SetErrorHandler = memblock::SetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = memblock::PassCoreData;
   m.RefreshD3D = memblock::RefreshD3D;
   MemblockSlots& s = table.memblock;

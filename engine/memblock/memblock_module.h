@@ -9,7 +9,6 @@ struct EntryTable;
 namespace memblock {
 std::int32_t Constructor(void* unused);  // frees what an earlier run left, zeroes the tables
 void Destructor();                       // frees every block
-void SetErrorHandler(std::int32_t* holder);
 // Keeps the block and its string allocator, and takes the links to the bitmap (screen), image,
 // sound and mesh libraries from the table; an absent library leaves its links null.
 void PassCoreData(CoreData* data);

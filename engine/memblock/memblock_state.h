@@ -52,7 +52,6 @@ struct State {
   std::int32_t capacity[kTableSize] = {};
   CoreData* core = nullptr;
   void (*allocString)(char** target, std::uint32_t size) = nullptr;
-  std::int32_t* errorHolder = nullptr;
   EntryTable* entries = nullptr;
   Links links;
   std::uint8_t* soundCopy = nullptr;  // what the sound library handed out, until released
@@ -66,17 +65,16 @@ extern State g_state;
 inline bool InRange(std::int32_t n) { return n >= 1 && n <= kHighestBlock; }
 
 // The runtime error through the handler the core gave this library.
-void Report(std::int32_t code);
 
 // The checks of commands on an existing block: the number (5101), then the block (5103).
 // The block's bytes, or null with the code reported.
 inline std::uint8_t* Existing(std::int32_t n) {
   if (!InRange(n)) {
-    Report(err::kMemblockRange);
+    ReportError(err::kMemblockRange);
     return nullptr;
   }
   std::uint8_t* p = g_state.blocks[n];
-  if (!p) Report(err::kMemblockMissing);
+  if (!p) ReportError(err::kMemblockMissing);
   return p;
 }
 

@@ -16,14 +16,6 @@ void* AllocateFromHeap(std::size_t bytes, bool zeroed) {
 
 State g_state;
 
-void Report(std::int32_t code) {
-  if (g_state.errorHolder) {
-    *g_state.errorHolder = code;
-  } else {
-    ReportError(code);
-  }
-}
-
 void Release(std::int32_t n) {
   std::free(g_state.blocks[n]);
   g_state.blocks[n] = nullptr;
@@ -40,7 +32,7 @@ std::uint8_t* Replace(std::int32_t n, std::int32_t size, bool zeroed) {
   g_state.sizes[n] = size;
   auto* p = static_cast<std::uint8_t*>(g_state.allocate(static_cast<std::size_t>(size), zeroed));
   if (!p) {
-    Report(err::kMemblockAlloc);
+    ReportError(err::kMemblockAlloc);
     return nullptr;
   }
   g_state.blocks[n] = p;
@@ -53,27 +45,34 @@ std::uint8_t* Replace(std::int32_t n, std::int32_t size, bool zeroed) {
 using memblock::g_state;
 
 void MakeMemblock(int memblock, int bytes) {
-  if (!memblock::InRange(memblock)) return memblock::Report(err::kMemblockRange);
-  if (g_state.blocks[memblock]) return memblock::Report(err::kMemblockExists);
-  if (bytes <= 0) return memblock::Report(err::kMemblockSize);
+  TA_COMMAND(memblock, bytes);
+  if (!memblock::InRange(memblock)) return ReportError(err::kMemblockRange);
+  if (g_state.blocks[memblock]) return ReportError(err::kMemblockExists);
+  if (bytes <= 0) return ReportError(err::kMemblockSize);
   memblock::Replace(memblock, bytes, true);
 }
 
 void DeleteMemblock(int memblock) {
+  TA_COMMAND(memblock);
   if (memblock::Existing(memblock)) memblock::Release(memblock);
 }
 
 int MemblockExist(int memblock) {
+  TA_COMMAND(memblock);
   if (!memblock::InRange(memblock)) {
-    memblock::Report(err::kMemblockRange);
+    ReportError(err::kMemblockRange);
     return 0;
   }
   return g_state.blocks[memblock] ? 1 : 0;
 }
 
-std::uint8_t* GetMemblockPtr(int memblock) { return memblock::Existing(memblock); }
+std::uint8_t* GetMemblockPtr(int memblock) {
+  TA_COMMAND(memblock);
+  return memblock::Existing(memblock);
+}
 
 int GetMemblockSize(int memblock) {
+  TA_COMMAND(memblock);
   return memblock::Existing(memblock) ? g_state.sizes[memblock] : 0;
 }
 

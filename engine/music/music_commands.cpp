@@ -17,11 +17,11 @@ bool InRange(int n) { return n >= 1 && n <= kMaxId; }
 // The range and existence checks every command on an existing music starts with.
 MusicEntry* Existing(int n) {
   if (!InRange(n)) {
-    Report(err::kMusicIdRange);
+    ReportError(err::kMusicIdRange);
     return nullptr;
   }
   MusicEntry* entry = music::Table().Find(n);
-  if (!entry) Report(err::kMusicMissing);
+  if (!entry) ReportError(err::kMusicMissing);
   return entry;
 }
 
@@ -80,12 +80,12 @@ void LoadMusic(const char* fileName, int musicId) {
     if (core && core->unscrambleMedia) core->unscrambleMedia(name);
   }
   [&] {
-    if (!InRange(musicId)) return Report(err::kMusicIdRange);
-    if (music::Table().Find(musicId)) return Report(err::kMusicExists);
-    if (!fits || name[0] == '\0') return Report(err::kMusicLoad);
+    if (!InRange(musicId)) return ReportError(err::kMusicIdRange);
+    if (music::Table().Find(musicId)) return ReportError(err::kMusicExists);
+    if (!fits || name[0] == '\0') return ReportError(err::kMusicLoad);
     auto graph = media::Graph::render(name, music::Output(),
                                       media::StreamOptions{music::Threaded(), 0.5});
-    if (!graph) return Report(err::kMusicLoad);
+    if (!graph) return ReportError(err::kMusicLoad);
     auto entry = std::make_unique<MusicEntry>();
     entry->kind = kMusicMediaFile;
     entry->graph = std::move(graph);
@@ -98,9 +98,9 @@ void LoadMusic(const char* fileName, int musicId) {
 
 void LoadCDMusic(int trackNumber, int musicId) {
   TA_COMMAND(trackNumber, musicId);
-  if (!InRange(musicId)) return Report(err::kMusicIdRange);
-  if (music::Table().Find(musicId)) return Report(err::kMusicExists);
-  if (!InRange(trackNumber)) return Report(err::kCdTrackRange);
+  if (!InRange(musicId)) return ReportError(err::kMusicIdRange);
+  if (music::Table().Find(musicId)) return ReportError(err::kMusicExists);
+  if (!InRange(trackNumber)) return ReportError(err::kCdTrackRange);
   music::SendCd("open cdaudio");
   music::SendCd("set cdaudio time format tmsf");
   auto entry = std::make_unique<MusicEntry>();
@@ -200,7 +200,7 @@ void SetMusicSpeed(int musicId, int speed) {
   TA_COMMAND(musicId, speed);
   MusicEntry* entry = Existing(musicId);
   if (!entry) return;
-  if (speed < 0) return Report(err::kMusicSpeed);
+  if (speed < 0) return ReportError(err::kMusicSpeed);
   if (!entry->graph) {
     ShowRuntimeError("SetMusicSpeed - invalid pMediaPosition interface");
     return;
@@ -214,7 +214,7 @@ void SetMusicSpeed(int musicId, int speed) {
 int MusicExist(int musicId) {
   TA_COMMAND(musicId);
   if (!InRange(musicId)) {
-    Report(err::kMusicIdRange);
+    ReportError(err::kMusicIdRange);
     return 0;
   }
   return music::Table().Find(musicId) ? 1 : 0;

@@ -16,7 +16,6 @@ struct ModuleState {
   MusicTable table;
   EntryTable* entries = nullptr;
   CoreData* core = nullptr;
-  std::int32_t* errorSink = nullptr;
   media::ClockOutput silentOutput;  // keeps time when there is no sound device
   std::string cdSource;
   std::unique_ptr<media::CdAudio> cd;
@@ -32,7 +31,6 @@ ModuleState& TheMusicState() {
 MusicTable& Table() { return TheMusicState().table; }
 CoreData* LinkedCoreData() { return TheMusicState().core; }
 
-void Report(std::int32_t code) { RecordError(TheMusicState().errorSink, code); }
 
 namespace {
 
@@ -83,7 +81,6 @@ void Destructor() {
   TheMusicState().table.Clear();
 }
 
-void SetErrorHandler(std::int32_t* holder) { TheMusicState().errorSink = holder; }
 
 void PassCoreData(CoreData* data) { TheMusicState().core = data; }
 
@@ -96,7 +93,7 @@ void MusicFillSlots(EntryTable& table) {
   ModuleSlots& slots = table.modules[kModuleMusic];
   slots.Constructor = music::Constructor;
   slots.Destructor = music::Destructor;
-  slots.SetErrorHandler = music::SetErrorHandler;
+  slots.SetErrorHandler = SetCoreErrorHolder;
   slots.PassCoreData = music::PassCoreData;
   slots.RefreshD3D = music::RefreshD3D;
   slots.Update = music::Update;

@@ -20,7 +20,6 @@ namespace music {
 
 std::int32_t Constructor(void* window);
 void Destructor();
-void SetErrorHandler(std::int32_t* holder);
 void PassCoreData(CoreData* data);
 void RefreshD3D(std::int32_t mode);
 void Update();
@@ -32,7 +31,6 @@ void UseCdSource(const std::string& source);
 // Module state, for the commands.
 MusicTable& Table();
 CoreData* LinkedCoreData();  // the core data block PassCoreData linked, or null
-void Report(std::int32_t code);
 media::StreamOutput& Output();
 bool Threaded();
 // Sends a command string to the CD device; answer may be null.

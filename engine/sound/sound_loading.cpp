@@ -29,21 +29,21 @@ bool EndsWithOgg(const char* name) {
 void Load(const char* name, bool fits, int soundId, bool is3D) {
   sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
-  if (!InRange(soundId)) return Report(err::kSoundIdRange);
-  if (s.table.Find(soundId)) return Report(err::kSoundExists);
-  if (!fits || name[0] == '\0' || EndsWithOgg(name)) return Report(err::kSoundLoad);
+  if (!InRange(soundId)) return ReportError(err::kSoundIdRange);
+  if (s.table.Find(soundId)) return ReportError(err::kSoundExists);
+  if (!fits || name[0] == '\0' || EndsWithOgg(name)) return ReportError(err::kSoundLoad);
 
   // The format checks read the header once; the buffer creation reads the file on its own.
   {
     CWaveReader check;
     check.open(name);
     const codec::WaveFormat* format = check.format();
-    if (!format || (is3D && format->channels > 1)) return Report(err::kSoundLoad);
+    if (!format || (is3D && format->channels > 1)) return ReportError(err::kSoundLoad);
   }
   std::unique_ptr<CSound> made;
   if (CreateSoundBuffers(s.device.get(), name, is3D ? kFlags3D : kFlags2D, 1, made) !=
       SoundBufferResult::Ok)
-    return Report(err::kSoundLoad);
+    return ReportError(err::kSoundLoad);
 
   auto entry = std::make_unique<SoundEntry>();
   entry->is3D = is3D ? 1 : 0;
@@ -83,18 +83,18 @@ void CloneSound(int newSoundId, int sourceSoundId) {
   TA_COMMAND(newSoundId, sourceSoundId);
   sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
-  if (!InRange(sourceSoundId)) return Report(err::kSoundIdRange);
+  if (!InRange(sourceSoundId)) return ReportError(err::kSoundIdRange);
   SoundEntry* source = s.table.Find(sourceSoundId);
-  if (!source) return Report(err::kSoundMissing);
-  if (!InRange(newSoundId)) return Report(err::kSoundIdRange);
-  if (s.table.Find(newSoundId)) return Report(err::kSoundExists);
+  if (!source) return ReportError(err::kSoundMissing);
+  if (!InRange(newSoundId)) return ReportError(err::kSoundIdRange);
+  if (s.table.Find(newSoundId)) return ReportError(err::kSoundExists);
 
   for (auto& buffer : source->sound->buffers) buffer->stop();
   // Neither buffer plays now, so neither sound may claim to.
   source->playing = source->looping = source->paused = 0;
 
   std::unique_ptr<CSound> copy = CloneSoundBuffers(*s.device, *source->sound);
-  if (!copy) return Report(err::kSoundClone);
+  if (!copy) return ReportError(err::kSoundClone);
   auto entry = std::make_unique<SoundEntry>();
   entry->is3D = source->is3D;
   entry->volume = source->volume;
@@ -112,7 +112,7 @@ void DeleteSound(int soundId) {
   TA_COMMAND(soundId);
   sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
-  if (!InRange(soundId)) return Report(err::kSoundIdRange);
-  if (!s.table.Find(soundId)) return Report(err::kSoundMissing);
+  if (!InRange(soundId)) return ReportError(err::kSoundIdRange);
+  if (!s.table.Find(soundId)) return ReportError(err::kSoundMissing);
   sound::RemoveSound(soundId);
 }

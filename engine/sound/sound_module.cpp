@@ -55,7 +55,6 @@ std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
   return machine ? machine->makeCaptureDevice() : nullptr;
 }
 
-void Report(std::int32_t code) { RecordError(TheSoundState().errorSink, code); }
 
 void RemoveSound(std::int32_t number) {
   // The entry's buffers and 3D interface go with it.
@@ -91,7 +90,6 @@ void Destructor() {
   s.handedOut.clear();
 }
 
-void SetErrorHandler(std::int32_t* holder) { TheSoundState().errorSink = holder; }
 
 void PassCoreData(CoreData* data) { TheSoundState().core = data; }
 
@@ -103,7 +101,7 @@ void SoundFillSlots(EntryTable& table) {
   ModuleSlots& slots = table.modules[kModuleSound];
   slots.Constructor = sound::Constructor;
   slots.Destructor = sound::Destructor;
-  slots.SetErrorHandler = sound::SetErrorHandler;
+  slots.SetErrorHandler = SetCoreErrorHolder;
   slots.PassCoreData = sound::PassCoreData;
   slots.RefreshD3D = sound::RefreshD3D;
   slots.Update = sound::Update;
@@ -121,11 +119,11 @@ SoundEntry* Existing(int n) {
   ModuleState& s = TheSoundState();
   if (!s.initialised) return nullptr;
   if (!InRange(n)) {
-    Report(err::kSoundIdRange);
+    ReportError(err::kSoundIdRange);
     return nullptr;
   }
   SoundEntry* entry = s.table.Find(n);
-  if (!entry) Report(err::kSoundMissing);
+  if (!entry) ReportError(err::kSoundMissing);
   return entry;
 }
 

@@ -22,7 +22,6 @@ namespace sound {
 
 std::int32_t Constructor(void* window);
 void Destructor();
-void SetErrorHandler(std::int32_t* holder);
 void PassCoreData(CoreData* data);
 void RefreshD3D(std::int32_t mode);
 void Update();
@@ -36,7 +35,6 @@ struct ModuleState {
   std::shared_ptr<audio::Listener> listener;
   SoundTable table;
   CoreData* core = nullptr;
-  std::int32_t* errorSink = nullptr;
   audio::Vec3 listenerPosition;  // world position / 100
   audio::Vec3 listenerAngles;    // degrees, as given
   std::int32_t commitCounter = 0;
@@ -52,7 +50,6 @@ struct ModuleState {
 std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice();
 
 ModuleState& TheSoundState();
-void Report(std::int32_t code);
 
 bool InRange(int n);  // 1 to 22000000
 // The checks every command on an existing sound starts with: the device is running, the

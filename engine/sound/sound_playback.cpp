@@ -48,7 +48,7 @@ void PlaySound(int soundId, int startByte) {
   TA_COMMAND(soundId, startByte);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
-  if (startByte > kMaxId) return Report(err::kSoundSecondIdRange);
+  if (startByte > kMaxId) return ReportError(err::kSoundSecondIdRange);
   PlayFrom(*entry, static_cast<std::uint32_t>(startByte));
 }
 
@@ -102,7 +102,7 @@ void SetSoundPan(int soundId, int pan) {
   TA_COMMAND(soundId, pan);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
-  if (pan < audio::kPanLeft || pan > audio::kPanRight) return Report(err::kSoundPan);
+  if (pan < audio::kPanLeft || pan > audio::kPanRight) return ReportError(err::kSoundPan);
   entry->sound->Buffer().setPan(pan);  // a 3D sound has no pan control: nothing happens
 }
 
@@ -110,7 +110,7 @@ void SetSoundSpeed(int soundId, int frequency) {
   TA_COMMAND(soundId, frequency);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
-  if (frequency < 100 || frequency > 100000) return Report(err::kSoundSpeed);
+  if (frequency < 100 || frequency > 100000) return ReportError(err::kSoundSpeed);
   entry->sound->Buffer().setFrequency(static_cast<std::uint32_t>(frequency));
 }
 
@@ -118,7 +118,7 @@ void SetSoundVolume(int soundId, int percent) {
   TA_COMMAND(soundId, percent);
   SoundEntry* entry = Existing(soundId);
   if (!entry) return;
-  if (percent < 0 || percent > 100) return Report(err::kSoundVolume);
+  if (percent < 0 || percent > 100) return ReportError(err::kSoundVolume);
   entry->volume = percent;
   entry->sound->Buffer().setVolume(VolumeLevel(percent));
 }
@@ -128,7 +128,7 @@ int SoundExist(int soundId) {
   sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return 0;
   if (!InRange(soundId)) {
-    Report(err::kSoundIdRange);
+    ReportError(err::kSoundIdRange);
     return 0;
   }
   return s.table.Find(soundId) ? 1 : 0;

@@ -15,7 +15,7 @@ void RecordSound(int soundId, int durationMs) {
   TA_COMMAND(soundId, durationMs);
   sound::ModuleState& s = sound::TheSoundState();
   if (!s.initialised) return;
-  if (!InRange(soundId)) return Report(err::kSoundIdRange);
+  if (!InRange(soundId)) return ReportError(err::kSoundIdRange);
   s.recordingSoundId = soundId;
   sound::RemoveSound(soundId);
   // A recording still open is closed first: an input device may not open twice, and its
@@ -55,5 +55,5 @@ void SaveSound(const char* fileName, int soundId) {
       return;
     }
   }
-  Report(err::kSoundNoRecording);
+  ReportError(err::kSoundNoRecording);
 }

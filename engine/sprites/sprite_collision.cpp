@@ -54,7 +54,7 @@ std::int32_t Search(int self) {
 
 bool BadPair(std::int32_t a, std::int32_t b) {
   if (a < 1 || a > kMaxId || b < 0 || b > kMaxId) {
-    SpriteError(err::kSpriteIdRange);
+    ReportError(err::kSpriteIdRange);
     return true;
   }
   return false;
@@ -68,7 +68,7 @@ int SpriteOverlap(int spriteA, int spriteB) {
   const int a = FindSpriteIndex(spriteA);
   const int b = spriteB == 0 ? -1 : FindSpriteIndex(spriteB);
   if (a < 0 || (spriteB != 0 && b < 0)) {
-    SpriteError(err::kSpriteMissing);
+    ReportError(err::kSpriteMissing);
     return 0;
   }
   if (spriteB == 0) return Search(a);
@@ -81,7 +81,7 @@ int SpriteCollision(int spriteA, int spriteB) {
   if (BadPair(spriteA, spriteB)) return 0;
   const int a = FindSpriteIndex(spriteA);
   if (a < 0) {
-    SpriteError(err::kSpriteMissing);
+    ReportError(err::kSpriteMissing);
     return 0;
   }
   SpriteModule& m = TheSpriteState();

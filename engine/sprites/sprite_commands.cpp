@@ -26,11 +26,11 @@ bool Above(std::int32_t value, std::uint32_t limit) {
 // The common checks: number in range, then the sprite exists.
 SpriteRecord* Checked(std::int32_t id) {
   if (!InRange(id)) {
-    SpriteError(err::kSpriteIdRange);
+    ReportError(err::kSpriteIdRange);
     return nullptr;
   }
   SpriteRecord* r = FindSprite(id);
-  if (!r) SpriteError(err::kSpriteMissing);
+  if (!r) ReportError(err::kSpriteMissing);
   return r;
 }
 
@@ -53,7 +53,7 @@ SpriteRecord* CreateSprite(std::int32_t id, float x, float y, std::int32_t image
   ReadImage(r, image);
   r.image = image;
   if (!r.texture && image != -1) {
-    SpriteError(err::kSpriteImageOrFrameRange);
+    ReportError(err::kSpriteImageOrFrameRange);
     return nullptr;
   }
   r.x = x;
@@ -90,8 +90,8 @@ void MediaHook(void (*hook)(const char*), const char* name) {
 
 void SetSprite(int spriteId, int x, int y, int imageId) {
   TA_COMMAND(spriteId, x, y, imageId);
-  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
-  if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
+  if (!InRange(spriteId)) return ReportError(err::kSpriteIdRange);
+  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange);
   SpriteRecord* r = FindSprite(spriteId);
   if (!r) {
     CreateSprite(spriteId, static_cast<float>(x), static_cast<float>(y), imageId);
@@ -116,11 +116,11 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
   std::strncpy(path, fileName ? fileName : "", kMaxPath - 1);
   path[kMaxPath - 1] = '\0';
 
-  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
-  if (FindSprite(spriteId)) return SpriteError(err::kSpriteExists);
-  if (!InRange(across)) return SpriteError(err::kSpriteAcross);
-  if (!InRange(down)) return SpriteError(err::kSpriteDown);
-  if (imageId > kMaxId || imageId < 0) return SpriteError(err::kSpriteImageIdRange);
+  if (!InRange(spriteId)) return ReportError(err::kSpriteIdRange);
+  if (FindSprite(spriteId)) return ReportError(err::kSpriteExists);
+  if (!InRange(across)) return ReportError(err::kSpriteAcross);
+  if (!InRange(down)) return ReportError(err::kSpriteDown);
+  if (imageId > kMaxId || imageId < 0) return ReportError(err::kSpriteImageIdRange);
 
   SpriteModule& m = TheSpriteState();
   CoreData* core = m.core;
@@ -130,20 +130,20 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
   const ImageSlots* images = m.entries ? &m.entries->image : nullptr;
   if (SpriteImageExists(imageId) && images && images->Delete) images->Delete(imageId);
   const bool loaded = images && images->LoadExact && images->LoadExact(path, imageId) == 1;
-  if (!loaded) SpriteError(err::kImageLoad);
+  if (!loaded) ReportError(err::kImageLoad);
 
   const std::int32_t imageWidth = SpriteImageWidth(imageId);
   const std::int32_t imageHeight = SpriteImageHeight(imageId);
   // A strip with less than one pixel per frame would make empty frames.
   if (imageWidth >= 0 && across > imageWidth) {
-    SpriteError(err::kSpriteAcross);
+    ReportError(err::kSpriteAcross);
   } else if (imageHeight >= 0 && down > imageHeight) {
-    SpriteError(err::kSpriteDown);
+    ReportError(err::kSpriteDown);
   } else {
     SetSprite(spriteId, -1000000, -1000000, imageId);
     SpriteRecord* r = FindSprite(spriteId);
     if (!r) {
-      SpriteError(err::kSpriteAnimatedCreate);
+      ReportError(err::kSpriteAnimatedCreate);
     } else {
       r->kind = 1;
       r->image = imageId;
@@ -209,7 +209,7 @@ void ScaleSprite(int spriteId, float percent) {
   TA_COMMAND(spriteId, percent);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (!(percent >= 0.0f && percent <= 250000.0f)) return SpriteError(err::kSpriteScale);
+  if (!(percent >= 0.0f && percent <= 250000.0f)) return ReportError(err::kSpriteScale);
   r->sizeX = r->sizeY = 0;
   r->width = SpriteImageWidth(r->image);
   r->height = SpriteImageHeight(r->image);
@@ -223,7 +223,7 @@ void StretchSprite(int spriteId, float percentX, float percentY) {
   if (!r) return;
   if (!(percentX >= 0.0f && percentX <= 250000.0f) ||
       !(percentY >= 0.0f && percentY <= 250000.0f))
-    return SpriteError(err::kSpriteScale);
+    return ReportError(err::kSpriteScale);
   r->sizeX = r->sizeY = 0;
   r->scaleX = percentX / 100.0f;
   r->scaleY = percentY / 100.0f;
@@ -234,7 +234,7 @@ void SizeSprite(int spriteId, int width, int height) {
   TA_COMMAND(spriteId, width, height);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (width < 0 || height < 0) return SpriteError(err::kSpriteSize);
+  if (width < 0 || height < 0) return ReportError(err::kSpriteSize);
   r->sizeX = r->width = width;
   r->sizeY = r->height = height;
   r->scaleX = static_cast<float>(width) / 100.0f;
@@ -247,7 +247,7 @@ void SetSpriteFrame(int spriteId, int frame) {
   const std::int32_t index = frame > 0 ? frame - 1 : frame;
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (index < 0 || index > kMaxId) return SpriteError(err::kSpriteImageOrFrameRange);
+  if (index < 0 || index > kMaxId) return ReportError(err::kSpriteImageOrFrameRange);
   ShowFrame(*r, index);
 }
 
@@ -256,10 +256,10 @@ void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!InRange(firstFrame) || !InRange(lastFrame))
-    return SpriteError(err::kSpriteImageOrFrameRange);
-  if (Above(delayMs, kMaxId)) return SpriteError(err::kSpriteDelay);
+    return ReportError(err::kSpriteImageOrFrameRange);
+  if (Above(delayMs, kMaxId)) return ReportError(err::kSpriteDelay);
   if (r->kind == 1 && (firstFrame > r->frameCount || lastFrame > r->frameCount))
-    return SpriteError(err::kSpriteImageOrFrameRange);
+    return ReportError(err::kSpriteImageOrFrameRange);
   r->playFirst = firstFrame - 1;
   r->playLast = lastFrame - 1;
   r->delay = static_cast<std::uint32_t>(delayMs);
@@ -268,7 +268,7 @@ void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
     r->playing = 1;
     return;
   }
-  if (r->kind == 1 && r->frame >= r->frameCount) return SpriteError(err::kSpriteImageOrFrameRange);
+  if (r->kind == 1 && r->frame >= r->frameCount) return ReportError(err::kSpriteImageOrFrameRange);
   const std::uint32_t now = CoreNowMs();
   r->lastCall = now;
   if (now <= r->lastStep + r->delay) return;
@@ -319,7 +319,7 @@ void SetSpriteAlpha(int spriteId, int alpha) {
   TA_COMMAND(spriteId, alpha);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (Above(alpha, 255)) return SpriteError(err::kSpriteAlpha);
+  if (Above(alpha, 255)) return ReportError(err::kSpriteAlpha);
   r->alpha = alpha;
   SetDiffuse(*r);
 }
@@ -329,7 +329,7 @@ void SetSpriteDiffuse(int spriteId, int red, int green, int blue) {
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (Above(red, 255) || Above(green, 255) || Above(blue, 255))
-    return SpriteError(err::kSpriteColour);
+    return ReportError(err::kSpriteColour);
   r->red = red;
   r->green = green;
   r->blue = blue;
@@ -340,7 +340,7 @@ void SetSpriteImage(int spriteId, int imageId) {
   TA_COMMAND(spriteId, imageId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (!InRange(imageId)) return SpriteError(err::kSpriteImageOrFrameRange);
+  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange);
   r->image = imageId;
   r->texture = SpriteImageTexture(imageId);
   r->uLimit = SpriteImageUMax(imageId);
@@ -352,7 +352,7 @@ void SetSpriteTextureCoord(int spriteId, int corner, float u, float v) {
   TA_COMMAND(spriteId, corner, u, v);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (Above(corner, 3)) return SpriteError(err::kSpriteCorner);
+  if (Above(corner, 3)) return ReportError(err::kSpriteCorner);
   r->quad[corner].u = u;
   r->quad[corner].v = v;
 }
@@ -361,8 +361,8 @@ void CloneSprite(int spriteId, int newSpriteId) {
   TA_COMMAND(spriteId, newSpriteId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (!InRange(newSpriteId)) return SpriteError(err::kSpriteIdRange);
-  if (FindSprite(newSpriteId)) return SpriteError(err::kSpriteExists);
+  if (!InRange(newSpriteId)) return ReportError(err::kSpriteIdRange);
+  if (FindSprite(newSpriteId)) return ReportError(err::kSpriteExists);
   const SpriteRecord copy = *r;  // the append may move the table
   SpriteModule& m = TheSpriteState();
   m.table.Add(newSpriteId, copy);
@@ -380,9 +380,9 @@ void SetSpriteFilter(int flag) { TheSpriteState().filter = flag; }
 
 void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
   TA_COMMAND(spriteId, backdropMode, transparent);
-  if (!InRange(spriteId)) return SpriteError(err::kSpriteIdRange);
-  if (Above(backdropMode, 2)) return SpriteError(err::kSpriteBackSaveMode);
-  if (Above(transparent, 1)) return SpriteError(err::kSpriteTransparency);
+  if (!InRange(spriteId)) return ReportError(err::kSpriteIdRange);
+  if (Above(backdropMode, 2)) return ReportError(err::kSpriteBackSaveMode);
+  if (Above(transparent, 1)) return ReportError(err::kSpriteTransparency);
   SpriteRecord* r = FindSprite(spriteId);
   if (!r) r = CreateSprite(spriteId, 0.0f, 0.0f, -1);
   SpriteModule& m = TheSpriteState();
@@ -396,7 +396,7 @@ void SetSpriteDrawMode(int spriteId, int backdropMode, int transparent) {
 int SpriteExist(int spriteId) {
   TA_COMMAND(spriteId);
   if (!InRange(spriteId)) {
-    SpriteError(err::kSpriteIdRange);
+    ReportError(err::kSpriteIdRange);
     return 0;
   }
   return FindSprite(spriteId) ? 1 : 0;

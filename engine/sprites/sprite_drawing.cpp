@@ -175,9 +175,9 @@ void RestoreBackdrop() {
 
 void PasteSprite(int spriteId, int x, int y) {
   TA_COMMAND(spriteId, x, y);
-  if (spriteId < 1 || spriteId > kMaxId) return SpriteError(err::kSpriteIdRange);
+  if (spriteId < 1 || spriteId > kMaxId) return ReportError(err::kSpriteIdRange);
   SpriteRecord* r = FindSprite(spriteId);
-  if (!r) return SpriteError(err::kSpriteMissing);
+  if (!r) return ReportError(err::kSpriteMissing);
   SpriteRecord copy = *r;
   copy.visible = 1;
   ComputeQuadAt(copy, static_cast<float>(x), static_cast<float>(y));

@@ -19,14 +19,6 @@ void ResetSpriteModule() {
   m.filter = 0;
 }
 
-void SpriteError(std::int32_t code) {
-  if (g_sprites.errorHolder) {
-    RecordError(g_sprites.errorHolder, code);
-  } else {
-    ReportError(code);
-  }
-}
-
 int FindSpriteIndex(std::int32_t id) { return g_sprites.table.IndexOf(id); }
 
 SpriteRecord* FindSprite(std::int32_t id) { return g_sprites.table.Find(id); }

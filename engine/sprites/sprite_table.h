@@ -15,7 +15,6 @@ struct EntryTable;
 struct SpriteModule {
   EntryTable* entries = nullptr;  // set by SpritesFillSlots
   CoreData* core = nullptr;
-  std::int32_t* errorHolder = nullptr;
   gfx::Device* device = nullptr;
 
   NumberedTable<SpriteRecord> table;  // creation order: drawing and searches walk it so
@@ -33,8 +32,6 @@ SpriteModule& TheSpriteState();
 
 // Back to the state at program start, the services kept.
 void ResetSpriteModule();
-
-void SpriteError(std::int32_t code);
 
 // Index of the record with this id, or -1.
 int FindSpriteIndex(std::int32_t id);

@@ -24,7 +24,6 @@ void Destructor() {
   ReleaseSpriteDeviceObjects();
 }
 
-void SetErrorHandler(std::int32_t* holder) { TheSpriteState().errorHolder = holder; }
 
 void PassCoreData(CoreData* data) {
   TheSpriteState().core = data;
@@ -93,7 +92,7 @@ void SpritesFillSlots(EntryTable& table) {
   ModuleSlots& m = table.modules[kModuleSprites];
   m.Constructor = sprites::Constructor;
   m.Destructor = sprites::Destructor;
-  m.SetErrorHandler = sprites::SetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = sprites::PassCoreData;
   m.RefreshD3D = sprites::RefreshD3D;
   m.Update = sprites::Update;

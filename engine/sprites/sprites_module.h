@@ -15,7 +15,6 @@ void SpritesFillSlots(EntryTable& table);
 namespace sprites {
 std::int32_t Constructor(void* handle);
 void Destructor();
-void SetErrorHandler(std::int32_t* holder);
 void PassCoreData(CoreData* data);
 // 0: the device is about to be reset, device objects are released; 1: the device is back.
 // Sprites, their places, headings and frames survive both.

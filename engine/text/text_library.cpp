@@ -18,7 +18,6 @@ namespace {
 TextState g_text;
 TextCounters g_counters;
 int g_sideLimit = 0;
-std::int32_t* g_errorHolder = nullptr;
 
 template <typename T>
 void Release(T*& object) {
@@ -131,7 +130,6 @@ void TextDestructor() {
   g_text.device = nullptr;  // borrowed, and may not outlive a device rebuild
 }
 
-void TextSetErrorHandler(std::int32_t* holder) { g_errorHolder = holder; }
 
 void TextPassCoreData(CoreData* data) {
   g_text.coreData = data;
@@ -163,7 +161,7 @@ void TextFillSlots(EntryTable& t) {
   ModuleSlots& m = t.modules[kModuleText];
   m.Constructor = TextConstructor;
   m.Destructor = TextDestructor;
-  m.SetErrorHandler = TextSetErrorHandler;
+  m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = TextPassCoreData;
   m.RefreshD3D = TextRefreshD3D;
   t.text.SetTextFont = SetTextFont;

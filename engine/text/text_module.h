@@ -10,7 +10,6 @@ struct EntryTable;
 // Takes the display library's device (through the entry table) and resets every setting.
 std::int32_t TextConstructor(void* handle);
 void TextDestructor();
-void TextSetErrorHandler(std::int32_t* holder);
 // Chooses the texture format, builds the glyph texture and creates the device objects.
 void TextPassCoreData(CoreData* data);
 // 0 releases everything (as the destructor does); 1 constructs again and passes the kept

@@ -4,12 +4,18 @@
 //   tread-commandref calls HEADER OUT      a source calling every command with int literals and
 //                                          again with double literals, so the build stops on an
 //                                          overload trap or a declaration without a definition
+//   tread-commandref scopes HEADER DIR     fails when a command that documents codes has a
+//                                          definition under DIR that does not open its trace
+//                                          scope (TA_COMMAND first), so the trace names it
 // The header's format is described at its top. Anything that does not fit it is refused with
 // the line number, so the reference never silently misses a command.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -282,11 +288,84 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
+// Where a command is defined and whether its body opens the trace scope.
+struct Definition {
+  std::string file;
+  int line = 0;
+  bool scoped = false;
+};
+
+// The function definitions in the .cpp files under root, by name. A name written "Base##N" is a
+// macro that makes Base2, Base3 and Base4.
+std::map<std::string, std::vector<Definition>> Definitions(const std::string& root) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(root, error)) throw Failure{"cannot read the folder " + root};
+  static const std::regex kHead(
+      R"(^\s*(?:[A-Za-z_][A-Za-z0-9_:<>]*[ *&]+)+([A-Za-z_][A-Za-z0-9_]*?)(##N)?\(([^;{]*)$)");
+  std::map<std::string, std::vector<Definition>> found;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
+    if (entry.is_regular_file() && entry.path().extension() == ".cpp") files.push_back(entry.path());
+  if (error) throw Failure{"cannot read the folder " + root + ": " + error.message()};
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch m;
+      if (!std::regex_search(lines[i], m, kHead)) continue;
+      // The signature runs to the line with the body's brace; a ';' first makes it a declaration.
+      std::size_t j = i;
+      std::string text = lines[i];
+      while (text.find('{') == std::string::npos && text.find(';') == std::string::npos &&
+             j + 1 < lines.size())
+        text += lines[++j];
+      const auto brace = text.find('{');
+      if (brace == std::string::npos || text.find(';') < brace) continue;
+      std::string body = text.substr(brace + 1);
+      if (Trim(body) == "" || Trim(body) == "\\") body = j + 1 < lines.size() ? lines[j + 1] : "";
+      Definition d{path.string(), static_cast<int>(i) + 1,
+                   StartsWith(Trim(body), "TA_COMMAND(")};
+      const std::string name = m[1];
+      if (m[2].matched) {
+        for (const char* n : {"2", "3", "4"}) found[name + n].push_back(d);
+      } else {
+        found[name].push_back(d);
+      }
+      i = j;
+    }
+  }
+  return found;
+}
+
+// Every command that documents codes must open its trace scope in each of its definitions.
+void CheckScopes(const std::vector<Section>& sections, const std::string& root) {
+  const auto found = Definitions(root);
+  std::string failures;
+  for (const Section& s : sections) {
+    for (const Command& c : s.commands) {
+      if (c.codes.empty()) continue;
+      const auto at = found.find(c.name);
+      if (at == found.end()) {
+        failures += "no definition of " + c.name + " (documents codes) under " + root + "\n";
+        continue;
+      }
+      for (const Definition& d : at->second)
+        if (!d.scoped)
+          failures += d.file + ":" + std::to_string(d.line) + ": " + c.name +
+                      " documents codes but opens no trace scope (TA_COMMAND first)\n";
+    }
+  }
+  if (!failures.empty()) throw Failure{failures.substr(0, failures.size() - 1)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: tread-commandref markdown|check|calls HEADER FILE\n";
+    std::cerr << "usage: tread-commandref markdown|check|calls HEADER FILE\n"
+                 "       tread-commandref scopes HEADER SOURCE_DIR\n";
     return 2;
   }
   const std::string mode = argv[1], header = argv[2], file = argv[3];
@@ -296,6 +375,8 @@ int main(int argc, char** argv) {
       Write(file, Markdown(sections));
     } else if (mode == "calls") {
       Write(file, Calls(sections));
+    } else if (mode == "scopes") {
+      CheckScopes(sections, file);
     } else if (mode == "check") {
       const std::string want = Markdown(sections), have = Read(file);
       if (want != have) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/errors.h"
+#include "engine/headless_engine.h"
 #include "engine/tread.h"
 
 namespace {
@@ -83,6 +84,40 @@ TEST_F(ErrorTrace, EachRecordedCodeIsOneLineWithTheCommandThatRecordedIt) {
   for (const Case& c : cases) {
     c.call();
     EXPECT_EQ(Written(), c.lines);
+  }
+}
+
+// Every library that documents codes records through the core's one function: one failing call
+// each on the whole engine, and the exact line it prints. (The strings' only code, 101, needs an
+// allocation to fail.)
+TEST_F(ErrorTrace, EveryLibraryRecordsThroughTheOneTrace) {
+  platform::HeadlessPlatform platform;
+  HeadlessEngine engine(platform);
+  ASSERT_TRUE(engine.started());
+  Written();
+  struct Case {
+    std::function<void()> call;
+    std::string line;
+  };
+  const Case cases[] = {
+      {[] { DeleteImage(7); }, "DeleteImage(7): 502 image does not exist\n"},
+      {[] { SpriteX(0); }, "SpriteX(0): 301 sprite number outside 1 to 22000000\n"},
+      {[] { DeleteSound(0); }, "DeleteSound(0): 3001 sound number outside 1 to 22000000\n"},
+      {[] { LoadMusic("song.mp3", 0); },
+       "LoadMusic(\"song.mp3\", 0): 3501 music number outside 1 to 22000000\n"},
+      {[] { AddVector2(1, 2, 3); },
+       "AddVector2(1, 2, 3): 7801 vector does not exist or cannot be made, or a number holds "
+       "another kind\n"},
+      {[] { TransposeMatrix(4, 5); },
+       "TransposeMatrix(4, 5): 7802 matrix does not exist or cannot be made\n"},
+      {[] { CopyMemblock(300, 1, 0, 0, 4); },
+       "CopyMemblock(300, 1, 0, 0, 4): 5101 memory block number out of range\n"},
+  };
+  for (const Case& c : cases) {
+    ClearRuntimeError();
+    c.call();
+    EXPECT_EQ(Written(), c.line);
+    EXPECT_NE(RuntimeError(), 0) << c.line;  // and the holder the game reads has the code
   }
 }
 

@@ -29,6 +29,7 @@ class Maths3dTest : public ::testing::Test {
   void TearDown() override {
     table_.modules[kModuleMaths3d].Destructor();
     maths3d::State().table.FailAllocations(false);
+    SetCoreErrorHolder(nullptr);
     SetMessageBoxSink(nullptr);
   }
 

@@ -52,13 +52,13 @@ class RandomOperations : public testing::Test {
  protected:
   void SetUp() override {
     memblock::Constructor(nullptr);
-    memblock::SetErrorHandler(&code_);
+    SetCoreErrorHolder(&code_);
     memblock::g_state.allocate = LimitedMemory;
   }
   void TearDown() override {
     memblock::g_state.allocate = memblock::AllocateFromHeap;
     memblock::Destructor();
-    memblock::SetErrorHandler(nullptr);
+    SetCoreErrorHolder(nullptr);
   }
 
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }

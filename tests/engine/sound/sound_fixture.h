@@ -73,6 +73,7 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     table_.modules[kModuleSound].Destructor();
+    SetCoreErrorHolder(nullptr);
     AttachEnginePlatform(nullptr);
     SetMessageBoxSink(nullptr);
     fs::remove_all(folder_);

@@ -1,5 +1,6 @@
 #include "fake_images.h"
 
+#include "engine/core/errors.h"
 #include "engine/sprites/sprite_table.h"
 
 namespace {
@@ -51,7 +52,7 @@ SpriteEngine::SpriteEngine() {
 
 SpriteEngine::~SpriteEngine() {
   table.modules[kModuleSprites].Destructor();
-  TheSpriteState().errorHolder = nullptr;
+  SetCoreErrorHolder(nullptr);
   TheSpriteState().entries = nullptr;
 }
 

@@ -55,7 +55,7 @@ class TextOutput : public testing::Test {
     TextFillSlots(Entries());
     // The start-up sequence: construct, error handler, core data, then the font.
     TextConstructor(nullptr);
-    TextSetErrorHandler(&errorCode_);
+    SetCoreErrorHolder(&errorCode_);
     TextPassCoreData(&core_);
     SetTextFont("Fixedsys", 0);
     ASSERT_EQ(g_device->beginScene(), gfx::Result::Ok);
@@ -65,6 +65,7 @@ class TextOutput : public testing::Test {
   void TearDown() override {
     if (g_device->inScene()) g_device->endScene();
     TextDestructor();
+    SetCoreErrorHolder(nullptr);
     SetGlyphTextureSideLimit(0);
     Entries() = EntryTable{};
     SetMessageBoxSink(nullptr);
