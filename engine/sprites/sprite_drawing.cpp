@@ -1,8 +1,10 @@
 // Sprites drawn as pre-transformed textured quads straight from their records: the states are
-// recorded once per device and re-applied for each list, one draw call per visible sprite.
+// recorded once per device and re-applied for each list; the visible sprites go to the device as
+// one quad list per blending mode, in runs that share a texture.
 #include "engine/sprites/sprite_drawing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/core_data.h"
@@ -20,7 +22,11 @@ struct DrawState {
   gfx::Device* statesDevice = nullptr;
   std::vector<const SpriteRecord*> list;
   std::vector<int> order;
+  std::vector<gfx::Device::QuadRun> runs;
+  std::vector<gfx::VertexXyzRhwDiffuseTex1> quads;
 };
+
+static_assert(sizeof(SpriteVertex) == sizeof(gfx::VertexXyzRhwDiffuseTex1));
 
 DrawState& Draw() {
   static DrawState d;
@@ -85,21 +91,37 @@ void DrawList(const std::vector<const SpriteRecord*>& list) {
     const std::uint32_t f = TheSpriteState().filter == 0 ? gfx::filter::Point : gfx::filter::Linear;
     dev->setSamplerState(0, gfx::SamplerState::MagFilter, f);
     dev->setSamplerState(0, gfx::SamplerState::MinFilter, f);
+    DrawState& d = Draw();
+    d.runs.clear();
+    d.quads.clear();
+    auto flush = [&] {
+      if (!d.runs.empty())
+        dev->drawQuadList(d.runs.data(), static_cast<int>(d.runs.size()), d.quads.data());
+      d.runs.clear();
+      d.quads.clear();
+    };
     std::uint8_t blending = 1;
+    gfx::Texture* bound = dev->texture(0);
     for (const SpriteRecord* r : list) {
       if (!r->visible) continue;
       if (r->transparent != blending) {
+        flush();
         blending = r->transparent;
         dev->setRenderState(RenderState::AlphaBlendEnable, blending ? 1 : 0);
       }
       if (r->image != 0) {
         // The image's texture of now: a deleted image draws the bare diffuse colour.
-        dev->setTexture(0, SpriteImageTexture(r->image));
+        bound = SpriteImageTexture(r->image);
       } else if (r->texture) {
-        dev->setTexture(0, r->texture);
+        bound = r->texture;
       }
-      dev->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, r->quad, sizeof(SpriteVertex));
+      if (d.runs.empty() || d.runs.back().texture != bound) d.runs.push_back({bound, 0});
+      ++d.runs.back().quads;
+      const std::size_t at = d.quads.size();
+      d.quads.resize(at + 4);
+      std::memcpy(&d.quads[at], r->quad, sizeof r->quad);
     }
+    flush();
     dev->setRenderState(RenderState::AlphaBlendEnable, 0);
   }
   dev->setRenderState(RenderState::ZEnable, 1);

@@ -113,6 +113,7 @@ Device::Device() : state_(std::make_unique<DeviceState>()) {}
 Device::~Device() {
   finishDraws();
   queue_.reset();
+  plan_.reset();
   for (Texture*& t : state_->texture) setRef(t, nullptr);
   if (recording_)
     for (Texture*& t : recording_->texture) setRef(t, nullptr);
@@ -195,6 +196,7 @@ Result Device::buildSwapChain(PresentParameters& pp) {
   pp = p;
   viewport_ = Viewport{0, 0, p.backBufferWidth, p.backBufferHeight, 0.0f, 1.0f};
   setDefaultStates();
+  planStale_ = true;
   inScene_ = false;
   loss_ = Loss::None;
   return Result::Ok;
@@ -371,6 +373,7 @@ Result Device::setRenderTarget(int index, Surface* target) {
   finishDraws();
   bindSurface(target_, target);
   viewport_ = Viewport{0, 0, target->width(), target->height(), 0.0f, 1.0f};
+  planStale_ = true;
   return Result::Ok;
 }
 
@@ -385,6 +388,7 @@ Result Device::depthStencilSurface(Surface** out) {
 Result Device::setDepthStencilSurface(Surface* depth) {
   if (depth && !isDepthFormat(depth->format())) return Result::InvalidCall;
   bindSurface(depthTarget_, depth);
+  planStale_ = true;
   return Result::Ok;
 }
 
@@ -393,6 +397,7 @@ Result Device::setViewport(const Viewport& vp) {
       vp.width > target_->width() - vp.x || vp.height > target_->height() - vp.y)
     return Result::InvalidCall;
   viewport_ = vp;
+  planStale_ = true;
   return Result::Ok;
 }
 
@@ -406,8 +411,9 @@ Result Device::setRenderState(RenderState state, std::uint32_t value) {
   if (recording_) {
     recording_->render[i] = value;
     recordMask_->render[i] = true;
-  } else {
+  } else if (state_->render[i] != value) {
     state_->render[i] = value;
+    planStale_ = true;
   }
   return Result::Ok;
 }
@@ -424,8 +430,9 @@ Result Device::setSamplerState(int sampler, SamplerState state, std::uint32_t va
   if (recording_) {
     recording_->sampler[sampler][i] = value;
     recordMask_->sampler[sampler][i] = true;
-  } else {
+  } else if (state_->sampler[sampler][i] != value) {
     state_->sampler[sampler][i] = value;
+    planStale_ = true;
   }
   return Result::Ok;
 }
@@ -443,8 +450,9 @@ Result Device::setTextureStageState(int stage, TextureStageState state, std::uin
   if (recording_) {
     recording_->stage[stage][i] = value;
     recordMask_->stage[stage][i] = true;
-  } else {
+  } else if (state_->stage[stage][i] != value) {
     state_->stage[stage][i] = value;
+    planStale_ = true;
   }
   return Result::Ok;
 }
@@ -460,8 +468,12 @@ Result Device::setTexture(int stage, Texture* texture) {
   if (recording_) {
     setRef(recording_->texture[stage], texture);
     recordMask_->texture[stage] = true;
-  } else {
+  } else if (state_->texture[stage] != texture) {
     setRef(state_->texture[stage], texture);
+    if (stage == 0)
+      planTextureStale_ = true;
+    else
+      planStale_ = true;
   }
   return Result::Ok;
 }
@@ -475,8 +487,9 @@ Result Device::setVertexFormat(VertexFormat format) {
   if (recording_) {
     recording_->vertexFormat = format;
     recordMask_->vertexFormat = true;
-  } else {
+  } else if (state_->vertexFormat != format) {
     state_->vertexFormat = format;
+    planStale_ = true;
   }
   return Result::Ok;
 }
@@ -585,6 +598,7 @@ Result Device::getRenderTargetData(Surface* renderTarget, Surface* dst) {
 void Device::finishDraws() {
   if (!queue_ || queue_->empty()) return;
   queue_->run(bandAlways_ || queue_->pixels() >= kMinBandPixels ? threads_ : 1);
+  queuedPlan_ = -1;
 }
 
 Result Device::setStreamSource(VertexBuffer* buffer, int offsetBytes, int stride) {
@@ -615,17 +629,27 @@ Result Device::drawPrimitiveUp(PrimitiveType type, int primitiveCount, const voi
               static_cast<std::size_t>(n) * static_cast<std::size_t>(stride));
 }
 
-Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* data, int stride,
-                    std::size_t available) {
-  const DeviceState& st = *state_;
-  const int vsize = vertexSize(st.vertexFormat);
-  const long long n = verticesFor(type, primitiveCount);
-  if (vsize == 0 || stride < vsize || primitiveCount < 1 || primitiveCount > kMaxPrimitives ||
-      n < 0 || static_cast<unsigned long long>(n - 1) * stride + vsize > available)
-    return Result::InvalidCall;
-  if (!inScene_) return Result::InvalidCall;
-  if (loss_ != Loss::None) return Result::Ok;
+// The plan is keyed by everything it reads: the render states, sampler 0 and stage 0, the
+// stage-0 texture and whether the vertices carry texture coordinates, the target, the depth
+// surface and the viewport. Each setter marks it stale when it changes a value; a texture's
+// pixel copy that went stale (written since) is caught at the draw.
+void Device::preparePlan() {
+  if (planStale_ || !planCurrent()) {
+    compilePlan();
+  } else if (planTextureStale_) {
+    plan_->bindTexture(drawableTexture(state_->texture[0]));
+    planTextureStale_ = false;
+    queuedPlan_ = -1;
+  }
+}
 
+bool Device::planCurrent() const {
+  const Surface* tex = plan_->setup().texture;
+  return !tex || tex->argbCurrent();
+}
+
+void Device::compilePlan() {
+  const DeviceState& st = *state_;
   RasterSetup rs_{};
   rs_.target = target_;
   const auto& r = st.render;
@@ -641,11 +665,6 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
     clip = intersect(clip, Rect{0, 0, depthTarget_->width(), depthTarget_->height()});
   }
   rs_.clip = clip;
-  const bool hasUv = st.vertexFormat == VertexFormat::XyzRhwDiffuseTex1;
-  if (st.texture[0] && hasUv) {
-    Surface* level0 = st.texture[0]->level(0);
-    if (level0 != target_ && level0->argb()) rs_.texture = level0;
-  }
   const auto& sm = st.sampler[0];
   rs_.addressU = sm[ss(SamplerState::AddressU)];
   rs_.addressV = sm[ss(SamplerState::AddressV)];
@@ -666,6 +685,72 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
   rs_.alphaRef = r[rs(RenderState::AlphaRef)];
   rs_.cull = r[rs(RenderState::CullMode)];
   rs_.flat = r[rs(RenderState::ShadeMode)] == shade::Flat;
+  plan_ = std::make_unique<Rasterizer>(rs_);
+  plan_->bindTexture(drawableTexture(st.texture[0]));
+  planStale_ = planTextureStale_ = false;
+  queuedPlan_ = -1;
+  ++planCompiles_;
+}
+
+// Level 0 of a texture as the rasterizer samples it; null when it cannot be (no texture
+// coordinates, the texture is the target, no pixel copy).
+Surface* Device::drawableTexture(Texture* texture) {
+  if (!texture || state_->vertexFormat != VertexFormat::XyzRhwDiffuseTex1) return nullptr;
+  Surface* level0 = texture->level(0);
+  if (level0 == target_ || !level0->argb()) return nullptr;
+  return level0;
+}
+
+Result Device::drawQuadList(const QuadRun* runs, int runCount,
+                            const VertexXyzRhwDiffuseTex1* quads) {
+  if (!runs || !quads || runCount < 1 || state_->vertexFormat != VertexFormat::XyzRhwDiffuseTex1)
+    return Result::InvalidCall;
+  long long total = 0;
+  for (int i = 0; i < runCount; ++i) {
+    if (runs[i].quads < 1) return Result::InvalidCall;
+    total += runs[i].quads;
+  }
+  if (total > kMaxPrimitives / 2) return Result::InvalidCall;
+  if (!inScene_ || loss_ != Loss::None) {  // the texture state ends as after the draws
+    setTexture(0, runs[runCount - 1].texture);
+    return inScene_ ? Result::Ok : Result::InvalidCall;
+  }
+  const VertexXyzRhwDiffuseTex1* q = quads;
+  for (int i = 0; i < runCount; ++i) {
+    setTexture(0, runs[i].texture);
+    preparePlan();
+    for (int k = 0; k < runs[i].quads; ++k, q += 4) drawQuad(q);
+  }
+  target_->contentChanged();
+  return Result::Ok;
+}
+
+void Device::drawQuad(const VertexXyzRhwDiffuseTex1* q) {
+  RasterVertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = RasterVertex{q[i].x, q[i].y, q[i].z, q[i].diffuse, q[i].u, q[i].v};
+  if (queue_) {
+    Surface* depth = plan_->setup().depth;
+    if (depth && depth->depthPending_) depth->materializeDepth();
+    if (queuedPlan_ < 0) queuedPlan_ = queue_->addPlan(*plan_);
+    queue_->add(queuedPlan_, PrimitiveType::TriangleStrip, 2, v, 4);
+  } else {
+    plan_->quad(v[0], v[1], v[2], v[3]);
+  }
+}
+
+Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* data, int stride,
+                    std::size_t available) {
+  const DeviceState& st = *state_;
+  const int vsize = vertexSize(st.vertexFormat);
+  const long long n = verticesFor(type, primitiveCount);
+  if (vsize == 0 || stride < vsize || primitiveCount < 1 || primitiveCount > kMaxPrimitives ||
+      n < 0 || static_cast<unsigned long long>(n - 1) * stride + vsize > available)
+    return Result::InvalidCall;
+  if (!inScene_) return Result::InvalidCall;
+  if (loss_ != Loss::None) return Result::Ok;
+
+  preparePlan();
+  const bool hasUv = st.vertexFormat == VertexFormat::XyzRhwDiffuseTex1;
 
   // The vertices decoded once; a recorded draw keeps its own copy.
   decoded_.resize(static_cast<std::size_t>(n));
@@ -683,13 +768,14 @@ Result Device::draw(PrimitiveType type, int primitiveCount, const std::uint8_t* 
     }
   }
   if (queue_) {
-    // What the bands read must be ready before they start: the texture's ARGB copy and the
-    // depth values (a pending whole-surface clear is written out here).
-    if (rs_.depth && rs_.depth->depthPending_) rs_.depth->materializeDepth();
-    queue_->add(rs_, type, primitiveCount, decoded_.data(), static_cast<int>(n));
+    // What the bands read must be ready before they start: the depth values (a pending
+    // whole-surface clear is written out here).
+    Surface* depth = plan_->setup().depth;
+    if (depth && depth->depthPending_) depth->materializeDepth();
+    if (queuedPlan_ < 0) queuedPlan_ = queue_->addPlan(*plan_);
+    queue_->add(queuedPlan_, type, primitiveCount, decoded_.data(), static_cast<int>(n));
   } else {
-    Rasterizer raster(rs_);
-    rasterize(raster, type, primitiveCount, decoded_.data());
+    rasterize(*plan_, type, primitiveCount, decoded_.data());
   }
   target_->contentChanged();
   return Result::Ok;

@@ -38,6 +38,7 @@ namespace gfx {
 
 class Device;
 class DrawQueue;
+class Rasterizer;
 class Texture;
 struct RasterVertex;
 struct DeviceState;
@@ -111,6 +112,10 @@ class Surface final : public RefCounted {
   const std::uint32_t* argb();
   int argbPitchPixels() const;
   void contentChanged() { argbStale_ = true; }
+  // argb() would return the current pixels without converting or waiting for draws.
+  bool argbCurrent() const {
+    return !pendingWrite_ && (desc_.format == Format::A8R8G8B8 || (argb_ && !argbStale_));
+  }
 
   static Surface* make(int width, int height, Format format, Pool pool, std::uint32_t usage,
                        ResourceType type, bool lockable, Result& result);
@@ -127,6 +132,7 @@ class Surface final : public RefCounted {
   void finishDraws() const;
   friend class Device;
   friend class DrawQueue;
+class Rasterizer;
   Device* pendingDevice_ = nullptr;  // has recorded draws that read or write this surface
   bool pendingWrite_ = false;        // ... and that write it
   std::unique_ptr<std::uint32_t[]> argb_;
@@ -273,11 +279,23 @@ class Device final : public RefCounted {
   // The same from caller memory.
   Result drawPrimitiveUp(PrimitiveType type, int primitiveCount, const void* vertices,
                          int stride);
+  // A list of quads, each four vertices of the current format XyzRhwDiffuseTex1 in strip order
+  // (one two-triangle strip), in runs that each bind a stage-0 texture: the same pixels and
+  // states as setTexture(0, run texture) and one drawPrimitiveUp per quad, with the states
+  // worked out once per list and the texture swapped per run. InvalidCall for a bad list or
+  // another vertex format (nothing drawn then).
+  struct QuadRun {
+    Texture* texture;  // null: no texture
+    int quads;         // > 0
+  };
+  Result drawQuadList(const QuadRun* runs, int runCount, const VertexXyzRhwDiffuseTex1* quads);
   // A device created multithreaded records its draws and rasterizes them in bands on several
   // threads when their pixels are needed (any access to a surface they touch, the end of the
   // scene, present); this rasterizes them at once.
   void finishDraws();
   int renderThreads() const { return threads_; }
+  // Times the raster plan was compiled from the states (each draw after a change compiles it).
+  long long planCompiles() const { return planCompiles_; }
 
   ~Device() override;
 
@@ -292,6 +310,11 @@ class Device final : public RefCounted {
   Result draw(PrimitiveType type, int primitiveCount, const std::uint8_t* vertices, int stride,
               std::size_t available);
   void bindSurface(Surface*& slot, Surface* s);
+  void preparePlan();
+  bool planCurrent() const;
+  void compilePlan();
+  Surface* drawableTexture(Texture* texture);
+  void drawQuad(const VertexXyzRhwDiffuseTex1* q);
 
   GraphicsSystem* system_ = nullptr;
   platform::Window* window_ = nullptr;
@@ -314,6 +337,11 @@ class Device final : public RefCounted {
   int threads_ = 1;                   // 1: every draw is rasterized at once
   bool bandAlways_ = false;           // bands even for small frames (a thread count was asked for)
   std::unique_ptr<DrawQueue> queue_;  // draws waiting, when threads_ > 1
+  std::unique_ptr<Rasterizer> plan_;  // compiled from the states; see compilePlan
+  bool planStale_ = true;
+  bool planTextureStale_ = false;  // only the stage-0 texture changed since the plan was made
+  int queuedPlan_ = -1;  // plan_'s index in queue_, -1 until a draw hands it over
+  long long planCompiles_ = 0;
 };
 
 // Where adapters and their modes come from: the real displays on a desktop, a fixed list

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/gfx/render_pool.h"
@@ -10,20 +11,11 @@ namespace gfx {
 
 namespace {
 
-bool sameSetup(const RasterSetup& a, const RasterSetup& b) {
-  return a.target == b.target && a.depth == b.depth && a.clip.left == b.clip.left &&
-         a.clip.top == b.clip.top && a.clip.right == b.clip.right &&
-         a.clip.bottom == b.clip.bottom && a.texture == b.texture && a.addressU == b.addressU &&
-         a.addressV == b.addressV && a.magFilter == b.magFilter && a.minFilter == b.minFilter &&
-         a.colorOp == b.colorOp && a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 &&
-         a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 &&
-         a.blend == b.blend && a.srcBlend == b.srcBlend && a.destBlend == b.destBlend &&
-         a.alphaTest == b.alphaTest && a.alphaFunc == b.alphaFunc && a.alphaRef == b.alphaRef &&
-         a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.zFunc == b.zFunc &&
-         a.cull == b.cull && a.flat == b.flat && a.referenceOnly == b.referenceOnly;
-}
-
 constexpr int kBucketRows = 8;  // granularity of the band split
+
+bool sameVertex(const RasterVertex& a, const RasterVertex& b) {
+  return std::memcmp(&a, &b, sizeof(RasterVertex)) == 0;
+}
 
 }  // namespace
 
@@ -39,7 +31,16 @@ void rasterize(Rasterizer& raster, PrimitiveType type, int count, const RasterVe
       for (int i = 0; i < count; ++i) raster.line(v[i], v[i + 1]);
       break;
     case PrimitiveType::TriangleList:
-      for (int i = 0; i < count; ++i) raster.triangle(v[3 * i], v[3 * i + 1], v[3 * i + 2], false);
+      for (int i = 0; i < count; ++i) {
+        const RasterVertex* t = v + 3 * i;
+        // Two triangles abc, dcb (the way quads are listed) of one parallelogram: one polygon.
+        if (i + 1 < count && sameVertex(t[4], t[2]) && sameVertex(t[5], t[1]) &&
+            raster.parallelogram(t[0], t[1], t[2], t[3])) {
+          ++i;
+          continue;
+        }
+        raster.triangle(t[0], t[1], t[2], false);
+      }
       break;
     case PrimitiveType::TriangleStrip:
       if (count == 2) {  // the usual quad
@@ -71,15 +72,19 @@ void DrawQueue::unmarkAll() {
   marked_.clear();
 }
 
-void DrawQueue::add(const RasterSetup& setup, PrimitiveType type, int count,
-                    const RasterVertex* v, int vertexCount) {
-  if (setups_.empty() || !sameSetup(setups_.back(), setup)) {
-    setups_.push_back(setup);
-    mark(setup.target, true);
-    mark(setup.depth, true);
-    mark(setup.texture, false);
-    rows_ = std::max(rows_, setup.target->height());
-  }
+int DrawQueue::addPlan(const Rasterizer& plan) {
+  const RasterSetup& setup = plan.setup();
+  plans_.push_back(plan);
+  mark(setup.target, true);
+  mark(setup.depth, true);
+  mark(setup.texture, false);
+  rows_ = std::max(rows_, setup.target->height());
+  return static_cast<int>(plans_.size()) - 1;
+}
+
+void DrawQueue::add(int plan, PrimitiveType type, int count, const RasterVertex* v,
+                    int vertexCount) {
+  const RasterSetup& setup = plans_[static_cast<std::size_t>(plan)].setup();
   // Rows and columns the primitive may reach: its vertices' box, widened by a pixel for
   // rounding, inside the clip. Non-finite vertices draw nothing, but count as the whole clip.
   const Rect& clip = setup.clip;
@@ -101,7 +106,7 @@ void DrawQueue::add(const RasterSetup& setup, PrimitiveType type, int count,
   if (!(minX == minX) || !(maxX == maxX) || !(minY == minY) || !(maxY == maxY)) {
     top = clip.top, bottom = clip.bottom, left = clip.left, right = clip.right;
   }
-  commands_.push_back(Command{static_cast<int>(setups_.size()) - 1, type, count,
+  commands_.push_back(Command{plan, type, count,
                               vertices_.size(), top, bottom, right - left});
   vertices_.insert(vertices_.end(), v, v + vertexCount);
   pixels_ += static_cast<long long>(bottom - top) * (right - left);
@@ -113,13 +118,11 @@ void DrawQueue::runBand(int top, int bottom) const {
   bool visible = false;
   for (const Command& c : commands_) {
     if (c.bottom <= top || c.top >= bottom) continue;
-    if (c.setup != current) {
-      current = c.setup;
-      RasterSetup s = setups_[static_cast<std::size_t>(c.setup)];
-      s.clip.top = std::max(s.clip.top, top);
-      s.clip.bottom = std::min(s.clip.bottom, bottom);
-      visible = s.clip.top < s.clip.bottom;
-      if (visible) raster.emplace(s);
+    if (c.plan != current) {
+      current = c.plan;
+      raster.emplace(plans_[static_cast<std::size_t>(c.plan)]);
+      raster->limitRows(top, bottom);
+      visible = raster->rowsVisible();
     }
     if (visible) rasterize(*raster, c.type, c.count, &vertices_[c.first]);
   }
@@ -159,7 +162,7 @@ void DrawQueue::run(int threads) {
       runBand(edge[static_cast<std::size_t>(i)], edge[static_cast<std::size_t>(i) + 1]);
     });
   }
-  setups_.clear();
+  plans_.clear();
   commands_.clear();
   vertices_.clear();
   pixels_ = 0;

@@ -26,15 +26,18 @@ class DrawQueue {
   // Pixels the recorded primitives may touch (bounding boxes inside the clip).
   long long pixels() const { return pixels_; }
 
-  // Copies the set-up and vertices; marks the surfaces so that touching them runs the queue.
-  void add(const RasterSetup& setup, PrimitiveType type, int count, const RasterVertex* v,
-           int vertexCount);
+  // Takes a copy of a compiled plan for the draws added after it; marks its surfaces so that
+  // touching them runs the queue. Returns the plan's index, valid until the queue runs.
+  int addPlan(const Rasterizer& plan);
+  int plans() const { return static_cast<int>(plans_.size()); }
+  // Copies the vertices of a draw made with plan `plan`.
+  void add(int plan, PrimitiveType type, int count, const RasterVertex* v, int vertexCount);
   // Rasterizes everything in up to `threads` bands, then empties the queue.
   void run(int threads);
 
  private:
   struct Command {
-    int setup;
+    int plan;
     PrimitiveType type;
     int count;
     std::size_t first;  // index of the first vertex
@@ -46,7 +49,7 @@ class DrawQueue {
   void unmarkAll();
 
   Device* owner_;
-  std::vector<RasterSetup> setups_;
+  std::vector<Rasterizer> plans_;
   std::vector<Command> commands_;
   std::vector<RasterVertex> vertices_;
   std::vector<Surface*> marked_;

@@ -228,12 +228,27 @@ RasterVertex lerpVertex(const RasterVertex& a, const RasterVertex& b, double t) 
 // ---- set-up --------------------------------------------------------------------------------
 
 Rasterizer::Rasterizer(const RasterSetup& setup) : s_(setup) {
-  if (s_.texture) {
-    tex_ = s_.texture->argb();
-    texPitch_ = s_.texture->argbPitchPixels();
-    texW_ = s_.texture->width();
-    texH_ = s_.texture->height();
-    const Format f = s_.texture->format();
+  Surface* texture = s_.texture;
+  s_.texture = nullptr;
+  bindTexture(texture);
+  // Blending (One, Zero) is a plain write.
+  bool plain = !s_.blend || (s_.srcBlend == blend::One && s_.destBlend == blend::Zero);
+  over_ = !plain && s_.srcBlend == blend::SrcAlpha && s_.destBlend == blend::InvSrcAlpha;
+  fastWrite_ = !s_.alphaTest && !s_.depth && (plain || over_);
+  if (plain) s_.blend = false;
+}
+
+void Rasterizer::bindTexture(Surface* texture) {
+  s_.texture = texture;
+  tex_ = nullptr;
+  texPitch_ = texW_ = texH_ = 0;
+  texOpaque_ = false;
+  if (texture) {
+    tex_ = texture->argb();
+    texPitch_ = texture->argbPitchPixels();
+    texW_ = texture->width();
+    texH_ = texture->height();
+    const Format f = texture->format();
     texOpaque_ = f == Format::X8R8G8B8 || f == Format::R5G6B5 || f == Format::X1R5G5B5 ||
                  f == Format::X4R4G4B4 || f == Format::L8;
   }
@@ -251,11 +266,11 @@ Rasterizer::Rasterizer(const RasterSetup& setup) : s_(setup) {
   };
   rgb_ = classify(s_.colorOp, s_.colorArg1, s_.colorArg2);
   alpha_ = classify(s_.alphaOp, s_.alphaArg1, s_.alphaArg2);
-  // Blending (One, Zero) is a plain write.
-  bool plain = !s_.blend || (s_.srcBlend == blend::One && s_.destBlend == blend::Zero);
-  over_ = !plain && s_.srcBlend == blend::SrcAlpha && s_.destBlend == blend::InvSrcAlpha;
-  fastWrite_ = !s_.alphaTest && !s_.depth && (plain || over_);
-  if (plain) s_.blend = false;
+}
+
+void Rasterizer::limitRows(int top, int bottom) {
+  s_.clip.top = std::max(s_.clip.top, top);
+  s_.clip.bottom = std::min(s_.clip.bottom, bottom);
 }
 
 // ---- triangles -----------------------------------------------------------------------------
@@ -475,7 +490,7 @@ bool Rasterizer::axisAligned(const std::int64_t* X, const std::int64_t* Y) {
 bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const Attr& at0,
                              const Attr& ddx, const Attr& ddy, double x0, double y0,
                              const SpanPlan& p) {
-  if (!fastWrite_ || !p.target32 || p.interp || p.linear || s_.referenceOnly) return false;
+  if (!fastWrite_ || !p.target32 || p.interp || s_.referenceOnly) return false;
   if (p.src != Src::Solid && p.src != Src::TexK) return false;
   const std::int64_t minX = std::min(std::min(X[0], X[1]), std::min(X[2], X[3]));
   const std::int64_t maxX = std::max(std::max(X[0], X[1]), std::max(X[2], X[3]));
@@ -499,30 +514,46 @@ bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const At
     }
     return true;
   }
+  // The texel walk as the row path starts it. A linear filter whose samples all fall on texel
+  // centres is point sampling there; rows where it is not are left to the row path.
+  const double half = p.linear ? 0.5 : 0.0;
+  const std::int64_t bias = p.linear ? 128 : 0;
+  const double px = static_cast<double>(xl) - x0;
+  const double au = at0.u + ddx.u * px;
+  const std::int64_t U = toFixed((au * texW_ - half) * 65536.0, kLimitPos) + bias;
+  if (p.linear && ((U & 0xFF00) != 0 || (p.dU & 0xFFFF) != 0 || (p.dV & 0xFFFF) != 0))
+    return false;
+  const bool contiguous = p.dU == 65536 && (U >> 16) >= 0 && (U >> 16) + n <= texW_;
   // Texel columns, the same for every row.
   thread_local std::vector<std::int32_t> cols;
   thread_local std::vector<std::uint32_t> texels;
-  if (cols.size() < static_cast<std::size_t>(n)) {
-    cols.resize(static_cast<std::size_t>(n));
-    texels.resize(static_cast<std::size_t>(n));
+  if (!contiguous) {
+    if (cols.size() < static_cast<std::size_t>(n)) {
+      cols.resize(static_cast<std::size_t>(n));
+      texels.resize(static_cast<std::size_t>(n));
+    }
+    for (int i = 0; i < n; ++i)
+      cols[static_cast<std::size_t>(i)] =
+          static_cast<std::int32_t>(wrapAny(p.addrU, (U + p.dU * i) >> 16, texW_));
   }
-  const double px = static_cast<double>(xl) - x0;
-  const double au = at0.u + ddx.u * px;
-  const std::int64_t U = toFixed((au * texW_) * 65536.0, kLimitPos);
-  for (int i = 0; i < n; ++i)
-    cols[static_cast<std::size_t>(i)] =
-        static_cast<std::int32_t>(wrapAny(p.addrU, (U + p.dU * i) >> 16, texW_));
-  const bool contiguous = p.dU == 65536 && (U >> 16) >= 0 && (U >> 16) + n <= texW_;
   const std::uint32_t mod = k;
   for (int y = yTop; y < yEnd; ++y) {
     const double py = static_cast<double>(y) - y0;
     const double av = at0.v + ddx.v * px + ddy.v * py;
-    const std::int64_t V = toFixed((av * texH_) * 65536.0, kLimitPos);
+    const std::int64_t V = toFixed((av * texH_ - half) * 65536.0, kLimitPos) + bias;
+    if (p.linear && (V & 0xFF00) != 0) {
+      Attr at;
+      at.u = at0.u + ddx.u * px + ddy.u * py;
+      at.v = av;
+      at.z = at0.z + ddx.z * px + ddy.z * py;
+      span(y, xl, xr, at, p);
+      continue;
+    }
     const std::uint32_t* trow =
         tex_ + wrapAny(p.addrV, V >> 16, texH_) * static_cast<std::int64_t>(texPitch_);
     const std::uint32_t* sp;
     if (contiguous) {
-      sp = trow + cols[0];
+      sp = trow + (U >> 16);
     } else {
       for (int i = 0; i < n; ++i) texels[static_cast<std::size_t>(i)] = trow[cols[static_cast<std::size_t>(i)]];
       sp = texels.data();
@@ -536,6 +567,13 @@ bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const At
 // one polygon (one span a row instead of two); anything else as the two triangles.
 void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       const RasterVertex& d) {
+  if (parallelogram(a, b, c, d)) return;
+  triangle(a, b, c, false);
+  triangle(b, c, d, true);
+}
+
+bool Rasterizer::parallelogram(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                               const RasterVertex& d) {
   auto near = [](float p, float q, float r, float s, float tol) {
     return std::fabs((static_cast<double>(p) + s) - (static_cast<double>(q) + r)) <= tol;
   };
@@ -548,17 +586,14 @@ void Rasterizer::quad(const RasterVertex& a, const RasterVertex& b, const Raster
       near(a.x, b.x, c.x, d.x, 1.0 / 512) && near(a.y, b.y, c.y, d.y, 1.0 / 512) &&
       near(a.u, b.u, c.u, d.u, 1e-6) && near(a.v, b.v, c.v, d.v, 1e-6) &&
       near(a.z, b.z, c.z, d.z, 1e-6);
-  if (!simple) {
-    triangle(a, b, c, false);
-    triangle(b, c, d, true);
-    return;
-  }
+  if (!simple) return false;
   const double area = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                       (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
-  if (s_.cull == cull::Clockwise && area > 0) return;
-  if (s_.cull == cull::CounterClockwise && area < 0) return;
+  if (s_.cull == cull::Clockwise && area > 0) return true;
+  if (s_.cull == cull::CounterClockwise && area < 0) return true;
   const RasterVertex* poly[4] = {&a, &b, &d, &c};
   rasterPolygon(poly, 4, a.colour);
+  return true;
 }
 
 // ---- spans ---------------------------------------------------------------------------------

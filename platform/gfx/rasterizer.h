@@ -40,14 +40,27 @@ struct RasterSetup {
   bool referenceOnly = false;  // every primitive row by row (tests compare the shortcuts with it)
 };
 
+// A compiled raster plan: the set-up's kernels, blend, texture and clip worked out once. The
+// device keeps one per state and draws with it until a state changes.
 class Rasterizer {
  public:
   explicit Rasterizer(const RasterSetup& setup);
+  const RasterSetup& setup() const { return s_; }
+  // Another texture (level 0, or null) under the same states: only the texture's part of the
+  // plan is worked out again.
+  void bindTexture(Surface* texture);
+  // Draws only rows top..bottom-1 from now on (a band).
+  void limitRows(int top, int bottom);
+  bool rowsVisible() const { return s_.clip.top < s_.clip.bottom; }
   // flip: the vertices' winding is reversed for culling (odd triangles of a strip).
   void triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, bool flip);
   // Two triangles of a strip: abc and bcd (the second with its winding flipped).
   void quad(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
             const RasterVertex& d);
+  // The quad's one-polygon path: false (nothing drawn) unless it is a parallelogram of one
+  // colour, which quad() then draws as its two triangles.
+  bool parallelogram(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                     const RasterVertex& d);
   // Lines leave out their last pixel.
   void line(const RasterVertex& a, const RasterVertex& b);
   void point(const RasterVertex& a);

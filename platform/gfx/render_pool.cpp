@@ -24,8 +24,9 @@ struct RenderPool::Impl {
     for (std::thread& t : workers) t.join();
   }
 
-  void work(int index) {
-    unsigned seen = 0;
+  // seen: the generation current when the worker was made. A worker added after the pool has
+  // run jobs must not take the last, finished job as new.
+  void work(int index, unsigned seen) {
     for (;;) {
       // A short spin catches the next band job of a busy frame loop without a system call.
       for (int i = 0; i < 2000 && generation.load(std::memory_order_acquire) == seen; ++i)
@@ -47,7 +48,9 @@ RenderPool& RenderPool::get(int threads) {
   pool.impl_ = &impl;
   while (static_cast<int>(impl.workers.size()) + 1 < threads) {
     const int index = static_cast<int>(impl.workers.size()) + 1;
-    impl.workers.emplace_back([index] { pool.impl_->work(index); });
+    // Read here, on the thread that runs the jobs, so no job can be half-published.
+    const unsigned current = impl.generation.load(std::memory_order_acquire);
+    impl.workers.emplace_back([index, current] { pool.impl_->work(index, current); });
   }
   return pool;
 }

@@ -167,3 +167,20 @@ TEST(BandRenderAccess, LockingTheTargetFinishesTheDrawsBeforeIt) {
 }
 
 }  // namespace
+
+// A device asking for more threads than an earlier one grows the shared pool after it has run
+// jobs; the new workers must wait for the next job, not take the finished one as new (which
+// let a frame end while a band was still drawing). Run under ThreadSanitizer too.
+TEST(BandRenderPool, DevicesWithMoreThreadsDrawWhatOneDraws) {
+  std::vector<std::uint32_t> want;
+  {
+    Scene once(gfx::create::HardwareVertexProcessing, gfx::Format::X8R8G8B8, nullptr);
+    want = once.draw(3000);
+  }
+  for (const char* threads : {"2", "4", "3"}) {
+    Scene banded(gfx::create::HardwareVertexProcessing | gfx::create::Multithreaded,
+                 gfx::Format::X8R8G8B8, threads);
+    EXPECT_EQ(banded.dev->renderThreads(), std::atoi(threads));
+    EXPECT_TRUE(banded.draw(3000) == want) << threads << " threads";
+  }
+}
