@@ -67,9 +67,10 @@ void ReportError(std::int32_t code);
 
 // How a module writes a code into the holder it was given: every recorded code passes here, so
 // the trace sees them all.
-inline void RecordError(std::int32_t* holder, std::int32_t code) {
+// `meaning`, when given, is what the code means at this place, for the trace.
+inline void RecordError(std::int32_t* holder, std::int32_t code, const char* meaning = nullptr) {
   if (holder) *holder = code;
-  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code);
+  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code, meaning);
 }
 
 // Shows a "Runtime Error" message box with the text, then returns normally.

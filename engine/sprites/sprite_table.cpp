@@ -19,12 +19,8 @@ void ResetSpriteModule() {
   m.filter = 0;
 }
 
-void SpriteError(std::int32_t code) {
-  if (g_sprites.errorHolder) {
-    RecordError(g_sprites.errorHolder, code);
-  } else {
-    ReportError(code);
-  }
+void SpriteError(std::int32_t code, const char* meaning) {
+  RecordError(g_sprites.errorHolder ? g_sprites.errorHolder : CoreErrorHolder(), code, meaning);
 }
 
 int FindSpriteIndex(std::int32_t id) { return g_sprites.table.IndexOf(id); }

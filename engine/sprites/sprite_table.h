@@ -34,7 +34,12 @@ SpriteModule& TheSpriteState();
 // Back to the state at program start, the services kept.
 void ResetSpriteModule();
 
-void SpriteError(std::int32_t code);
+// `meaning` says, for the trace, what the code means where it is recorded.
+void SpriteError(std::int32_t code, const char* meaning = nullptr);
+
+// What 501 means where sprites record it.
+inline constexpr const char* kImageNotLoaded = "image number out of range or image not loaded";
+inline constexpr const char* kFrameOutOfRange = "frame number out of range";
 
 // Index of the record with this id, or -1.
 int FindSpriteIndex(std::int32_t id);
