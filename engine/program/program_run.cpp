@@ -351,7 +351,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   std::optional<int> seed = r.options.seed;
   if (!seed && headless) seed = r.script.seed.value_or(1);
   if (!seed && !r.options.record.empty()) seed = static_cast<int>(Timer());
-  if (seed) OverrideRandomizeSeed(true, *seed);
+  if (seed) OverrideClockSeed(true, *seed);
   if (!r.options.record.empty() && !r.recorder.open(r.options.record, r.name, *seed))
     return fail(kExitUsage, "cannot write " + r.options.record);
 
