@@ -167,9 +167,9 @@ void SetImageMemoryMode(int mode);
 void LockImage(int imageId);
 // image -> none: closes pixel access and keeps the changes. Errors: none.
 void UnlockImage(int imageId);
-// image, x, y, alpha, red, green, blue (0 to 255) -> none: sets a pixel of a locked image. Errors: none.
+// image, x, y, alpha, red, green, blue (0 to 255) -> none: sets a pixel of a locked image; unlocked, shows a "Runtime Error" message box and sets nothing. Errors: none.
 void SetImagePixel(int imageId, int x, int y, int alpha, int red, int green, int blue);
-// image, x, y -> the pixel of a locked image as 0xRRGGBB; 0 outside or unlocked. Errors: none.
+// image, x, y -> the pixel of a locked image as 0xRRGGBB, 0 outside it; unlocked, shows a "Runtime Error" message box and gives 0. Errors: none.
 int GetImagePixel(int imageId, int x, int y);
 
 // == Sprites ==

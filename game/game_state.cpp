@@ -10,6 +10,10 @@ GameState& Game() { return g_game; }
 
 void ResetGame() { g_game = GameState{}; }
 
+const char* const kGameMediaFiles[] = {"topbottom.bmp", "walls.bmp", "tank.bmp", "shot.bmp",
+                                       "enemy.bmp",     "enemy3.bmp", "lazer.wav", "Crash.wav",
+                                       "song.mp3",      nullptr};
+
 std::string DescribeGameState(std::uint32_t frames) {
   const GameState& g = Game();
   char line[192];

@@ -32,6 +32,9 @@ GameState& Game();
 // "state frames=360 kills=2 score=3 health=36 angle=690 enemies=100,100,100,100,100,100".
 std::string DescribeGameState(std::uint32_t frames);
 
+// The media files the game reads, null-terminated.
+extern const char* const kGameMediaFiles[];
+
 // Puts every value back to its initial value (a fresh program start); for tests that run the
 // game more than once in one process.
 void ResetGame();

@@ -8,6 +8,7 @@ const ProgramRegistration kProgram({.name = "tread-arena",
                                     .backend = "sdl",
                                     .mediaMarker = "tank.bmp",
                                     .mediaSource = TA_SOURCE_MEDIA,
+                                    .mediaFiles = kGameMediaFiles,
                                     .stateLine = DescribeGameState});
 
 }  // namespace

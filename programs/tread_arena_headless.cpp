@@ -10,6 +10,7 @@ const ProgramRegistration kProgram({.name = "tread-arena-headless",
                                     .backend = "headless",
                                     .mediaMarker = "tank.bmp",
                                     .mediaSource = TA_SOURCE_MEDIA,
+                                    .mediaFiles = kGameMediaFiles,
                                     .stateLine = DescribeGameState});
 
 }  // namespace

@@ -38,6 +38,7 @@ struct CoreState {
 
   platform::WindowSystem* windows = nullptr;  // the platform's, for the run
   void (*frameHook)() = nullptr;
+  void (*afterQuitHook)() = nullptr;
   CoreData data{};
 };
 
@@ -77,8 +78,16 @@ struct EngineStartup {
   void (*fillModules)(EntryTable& table) = nullptr;
   void (*gameMain)() = nullptr;
   // Runs once a frame at the pipeline's input step, right after the input library's update,
-  // start-up's warm-up frames included: where a program scripts or records input.
+  // start-up's warm-up frames included: where a program scripts or records input. Under
+  // SyncOn a waiting command (Wait, WaitKey, WaitMouse) runs it too, once every frame interval
+  // it waits (15 ms when pacing is off), without drawing: input reaches a waiting game and a
+  // program's frame count goes on.
   void (*frameHook)() = nullptr;
+  // Runs when Sync or a waiting command is called after the quit message was seen: a program
+  // ends a game that keeps running once it was told to stop.
+  void (*afterQuitHook)() = nullptr;
+  // The program's name, for the one line a failed start prints.
+  const char* name = nullptr;
 };
 
 // The program entry's work: fill the table, create the window, construct the modules, warm up,

@@ -36,7 +36,7 @@ inline constexpr ErrorText kErrorTexts[] = {
     {320, "image number above 22000000"},
     {321, "sprite already exists"},
     {500, "image cannot be saved"},
-    {501, "image number or frame out of range"},
+    {501, "image number outside 1 to 22000000"},  // sprites say what it means for them
     {502, "image does not exist"},
     {506, "image file cannot be loaded"},
     {507, "image has no data to hand out"},

@@ -1,7 +1,10 @@
 #include "engine/core/error_trace.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "engine/core/error_texts.h"
 
@@ -14,6 +17,27 @@ std::FILE* StartOutput() {
 
 std::FILE* g_out = StartOutput();
 const errtrace::Call* g_current = nullptr;
+
+// A command that records the same code again and again (a game that sets a sprite with a
+// missing picture every frame) is written in full once; then its repeats are only counted, and
+// the counts written every few seconds and at the end.
+constexpr std::chrono::seconds kCountEvery{5};
+struct Repeats {
+  std::string line;  // the first line, without its arguments' values
+  unsigned long long count = 0;  // since the counts were last written
+};
+std::map<std::pair<std::string, std::int32_t>, Repeats> g_seen;
+std::chrono::steady_clock::time_point g_countsWritten = std::chrono::steady_clock::now();
+
+void WriteCounts() {
+  for (auto& [key, r] : g_seen) {
+    if (r.count == 0) continue;
+    std::fprintf(g_out, "%s: %llu more time%s\n", r.line.c_str(), r.count, r.count == 1 ? "" : "s");
+    r.count = 0;
+  }
+  std::fflush(g_out);
+  g_countsWritten = std::chrono::steady_clock::now();
+}
 
 }  // namespace
 
@@ -29,26 +53,36 @@ void Leave(const Call* call) {
   if (g_current == call) g_current = nullptr;
 }
 
-void Write(std::int32_t code) {
+void Write(std::int32_t code, const char* meaning) {
   if (!g_out) return;
-  std::string line;
+  const std::string name = g_current ? g_current->name : "engine";
+  if (!meaning) meaning = ErrorCodeText(code);
+  const std::string what = std::to_string(code) + (meaning ? std::string(" ") + meaning : "");
+  auto [it, first] = g_seen.try_emplace({name, code});
+  if (!first) {
+    ++it->second.count;
+    if (std::chrono::steady_clock::now() - g_countsWritten >= kCountEvery) WriteCounts();
+    return;
+  }
+  it->second.line = name + ": " + what;
+  std::string line = name;
   if (g_current) {
-    line = g_current->name;
     line += '(';
     g_current->format(*g_current, line);
     line += ')';
-  } else {
-    line = "engine";
   }
-  line += ": " + std::to_string(code);
-  const char* text = ErrorCodeText(code);
-  if (text) line += std::string(" ") + text;
-  line += '\n';
+  line += ": " + what + '\n';
   std::fputs(line.c_str(), g_out);
   std::fflush(g_out);
 }
 
+void Flush() {
+  if (g_out) WriteCounts();
+}
+
 void SetOutput(std::FILE* out) {
+  Flush();
+  g_seen.clear();
   g_out = out;
   g_on = out != nullptr;
   g_current = nullptr;

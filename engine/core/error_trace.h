@@ -1,6 +1,7 @@
 // The error trace: with TREAD_TRACE_ERRORS=1 in the environment every recorded error code is
 // written to standard error with the command that recorded it and that command's arguments,
 //   LoadImage("tank.bmp", 1): 506 image file cannot be loaded
+// and the same command recording the same code again is counted, not written again.
 // Commands that can record a code open a CommandScope (TA_COMMAND) on entry. While the trace is
 // off that costs one test of a flag; nothing is formatted or stored.
 #pragma once
@@ -24,10 +25,14 @@ struct Call {
 void Enter(const Call* call);
 void Leave(const Call* call);
 
-// Writes the line for a recorded code.
-void Write(std::int32_t code);
+// Writes the line for a recorded code, with the meaning the code has where it was recorded
+// (null: the code's usual text). Once a command has written a code, its later records of the
+// same code are counted instead; Flush (and every few seconds, a later record) writes the counts.
+void Write(std::int32_t code, const char* meaning = nullptr);
+void Flush();
 
-// Where lines go; null turns the trace off. The environment decides the start value.
+// Where lines go; null turns the trace off. The environment decides the start value. Writes
+// the counts still open to the old output and starts counting afresh.
 void SetOutput(std::FILE* out);
 
 void AppendArg(std::string& out, long long value);

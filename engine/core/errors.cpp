@@ -13,9 +13,9 @@ MessageBoxSink g_messageBox;
 void SetCoreErrorHolder(std::int32_t* holder) { g_holder = holder; }
 std::int32_t* CoreErrorHolder() { return g_holder; }
 
-void ReportError(std::int32_t code) {
+void ReportError(std::int32_t code, const char* meaning) {
   if (g_holder) *g_holder = code;
-  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code);
+  if (errtrace::g_on && code != 0) [[unlikely]] errtrace::Write(code, meaning);
 }
 
 void ShowRuntimeError(const char* text) {

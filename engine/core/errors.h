@@ -64,8 +64,9 @@ void SetCoreErrorHolder(std::int32_t* holder);
 std::int32_t* CoreErrorHolder();
 
 // The one way every library records a code: stores it in the holder, if there is one, and feeds
-// the trace. Nothing else happens.
-void ReportError(std::int32_t code);
+// the trace. Nothing else happens. `meaning`, when given, is what the code means at this place,
+// for the trace.
+void ReportError(std::int32_t code, const char* meaning = nullptr);
 
 // Shows a "Runtime Error" message box with the text, then returns normally.
 void ShowRuntimeError(const char* text);

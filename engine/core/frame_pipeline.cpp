@@ -1,5 +1,6 @@
 // The frame: pacing, the message pump, the window procedure, the drawing slots in their fixed
 // order, present, and the quit logic.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -272,8 +273,16 @@ void SyncRate(int rate) {
   }
 }
 
+namespace {
+// Told when a game goes on calling Sync or a waiting command after the quit was seen.
+void NoteCallAfterQuit() {
+  if (g_core.quitSeen && g_core.afterQuitHook) g_core.afterQuitHook();
+}
+}  // namespace
+
 void Sync() {
   TA_COMMAND();
+  NoteCallAfterQuit();
   RunPipeline();
   PumpMessages();
   RunModuleUpdates();
@@ -292,26 +301,53 @@ void DisableEscapeKey() { g_core.data.escapeKeyEnabled = 0; }
 void EnableEscapeKey() { g_core.data.escapeKeyEnabled = 1; }
 
 namespace {
+constexpr std::uint32_t kUnpacedTickMs = 15;
+
+// Under SyncOn a wait draws nothing, yet its frames go on for the frame hook: once every frame
+// interval of waiting, as if the game had called Sync, so scripted or recorded input reaches a
+// game that waits for it.
+void WaitTick() {
+  CoreState& c = g_core;
+  if (!c.frameHook || c.autoSync || c.quitSeen) return;
+  const std::uint32_t interval = c.frameIntervalMs ? c.frameIntervalMs : kUnpacedTickMs;
+  if (Now() - c.lastFrameTime < interval) return;
+  c.frameHook();
+  c.lastFrameTime = Now();
+}
+
+std::uint32_t UntilNextTick() {
+  const CoreState& c = g_core;
+  if (!c.frameHook || c.autoSync) return 0xFFFFFFFFu;
+  const std::uint32_t interval = c.frameIntervalMs ? c.frameIntervalMs : kUnpacedTickMs;
+  const std::uint32_t elapsed = Now() - c.lastFrameTime;
+  return elapsed >= interval ? 0 : interval - elapsed;
+}
+
 // Repeats the idle step until done() or quit, sleeping in the window system between steps.
 template <typename Done>
 void WaitUntil(Done done) {
+  NoteCallAfterQuit();
   while (!done()) {
     if (IdleStep() == 1) return;
     if (done()) return;
-    if (g_core.windows) g_core.windows->waitMessage(5);
+    WaitTick();
+    if (g_core.windows) g_core.windows->waitMessage(std::min<std::uint32_t>(5, UntilNextTick()));
   }
 }
 }  // namespace
 
 void Wait(int milliseconds) {
+  NoteCallAfterQuit();
   if (milliseconds <= 0) return;
   const std::uint32_t start = Now();
   const auto span = static_cast<std::uint32_t>(milliseconds);
   while (Now() - start < span) {
     if (IdleStep() == 1) return;
+    WaitTick();
     const std::uint32_t elapsed = Now() - start;
     if (elapsed >= span) return;
-    if (g_core.windows) g_core.windows->waitMessage(span - elapsed);
+    if (g_core.windows)
+      g_core.windows->waitMessage(std::min(span - elapsed, std::max<std::uint32_t>(1, UntilNextTick())));
   }
 }
 

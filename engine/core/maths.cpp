@@ -16,6 +16,9 @@ constexpr double kRadToDeg = 57.2957763671875;
 std::uint32_t g_randomState = 1;
 bool g_seedOverridden = false;
 int g_fixedSeed = 0;
+// The value Timer last returned, while no Randomize has taken it yet.
+bool g_timerRead = false;
+int g_lastTimer = 0;
 
 int Draw() {
   g_randomState = g_randomState * 214013u + 2531011u;
@@ -37,13 +40,16 @@ double Rad(float degrees) { return static_cast<double>(degrees) * kDegToRad; }
 void SetCoreClock(CoreClock clock) { g_clock = clock ? clock : SteadyMs; }
 std::uint32_t CoreNowMs() { return g_clock(); }
 
-void OverrideRandomizeSeed(bool on, int seed) {
+void OverrideClockSeed(bool on, int seed) {
   g_seedOverridden = on;
   g_fixedSeed = seed;
+  g_timerRead = false;
 }
 
 void Randomize(int seed) {
-  g_randomState = static_cast<std::uint32_t>(g_seedOverridden ? g_fixedSeed : seed);
+  const bool fromClock = g_timerRead && seed == g_lastTimer;
+  g_timerRead = false;
+  g_randomState = static_cast<std::uint32_t>(g_seedOverridden && fromClock ? g_fixedSeed : seed);
 }
 
 int Rnd(int n) {
@@ -57,7 +63,11 @@ int Rnd(int n) {
   return static_cast<int>(static_cast<long long>(s) % (static_cast<long long>(n) + 1));
 }
 
-int Timer() { return static_cast<int>(CoreNowMs()); }
+int Timer() {
+  g_lastTimer = static_cast<int>(CoreNowMs());
+  g_timerRead = true;
+  return g_lastTimer;
+}
 
 float Sqrt(float x) { return std::sqrt(x); }
 float Abs(float x) { return std::fabs(x); }

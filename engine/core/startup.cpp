@@ -8,6 +8,7 @@
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
 #include "engine/core/engine_platform.h"
+#include "engine/core/error_trace.h"
 #include "engine/core/errors.h"
 #include "engine/tread.h"
 #include "platform/backend.h"
@@ -156,6 +157,7 @@ int RunEngine(const EngineStartup& startup) {
   AttachEnginePlatform(startup.platform);
   c.windows = startup.platform ? &startup.platform->windows() : nullptr;
   c.frameHook = startup.frameHook;
+  c.afterQuitHook = startup.afterQuitHook;
   SetCoreClock(c.windows ? WindowClock : nullptr);
 
   g_entries = EntryTable{};
@@ -172,7 +174,8 @@ int RunEngine(const EngineStartup& startup) {
 
   if (CreateEngineWindow(1, 640, 480, 32, "") != 0) {
     const std::string reason = c.windows ? c.windows->lastError() : "no window system";
-    std::fprintf(stderr, "tread-arena: cannot start: %s (runtime error %d)\n",
+    std::fprintf(stderr, "%s: cannot start: %s (runtime error %d)\n",
+                 startup.name && *startup.name ? startup.name : "engine",
                  reason.empty() ? "window or display creation failed" : reason.c_str(),
                  c.runtimeError);
     return 1;
@@ -182,6 +185,7 @@ int RunEngine(const EngineStartup& startup) {
 }
 
 void StopEngine() {
+  errtrace::Flush();
   for (int id = kModuleCount - 1; id >= 0; --id)
     if (g_entries.modules[id].Destructor) g_entries.modules[id].Destructor();
   g_entries = EntryTable{};

@@ -1,6 +1,8 @@
 // The screen's pixels as rows, read from and written to the back buffer, for the memory-block
 // library's bitmap 0. The back buffer is usually not lockable, so both ways go through a
-// system-memory surface and the device's copies.
+// system-memory surface and the device's copies. When the display took a larger mode than the
+// game asked for (a window on a screen that lists no mode of its size), bitmap 0 is still the
+// part the game draws into and the window shows: the requested size at the top left.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,13 @@ gfx::Surface* TakeBackBuffer() {
   gfx::Surface* back = nullptr;
   if (!d || d->backBuffer(0, &back) != gfx::Result::Ok) return nullptr;
   return back;
+}
+
+// The drawn part of the back buffer.
+void ScreenSize(const gfx::Surface& back, int& width, int& height) {
+  const DisplayState& s = TheDisplayState();
+  width = std::max(1, back.width() - std::max(0, s.modeSurplusX));
+  height = std::max(1, back.height() - std::max(0, s.modeSurplusY));
 }
 
 }  // namespace
@@ -39,12 +48,14 @@ void GetScreenData(std::int32_t, std::uint32_t* width, std::uint32_t* height,
   if (!lock) return;
   gfx::Surface* back = TakeBackBuffer();
   if (!back) return;
-  const int w = back->width(), h = back->height(), bytes = gfx::formatBytes(back->format());
+  int w = 0, h = 0;
+  ScreenSize(*back, w, h);
+  const int bytes = gfx::formatBytes(back->format());
   gfx::Surface* copy = nullptr;
   gfx::LockedRect locked;
   if (bytes > 0 &&
-      GetDisplayDevice()->createOffscreenPlainSurface(w, h, back->format(), gfx::Pool::SystemMem,
-                                                      &copy) == gfx::Result::Ok &&
+      GetDisplayDevice()->createOffscreenPlainSurface(back->width(), back->height(), back->format(),
+                                                      gfx::Pool::SystemMem, &copy) == gfx::Result::Ok &&
       GetDisplayDevice()->getRenderTargetData(back, copy) == gfx::Result::Ok &&
       copy->lockRect(locked, nullptr) == gfx::Result::Ok) {
     const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bytes);
@@ -75,8 +86,10 @@ std::int32_t SetScreenData(std::int32_t, std::uint32_t width, std::uint32_t heig
   if (static_cast<std::uint32_t>(gfx::formatBits(format)) != depth)
     format = depth == 32 ? gfx::Format::A8R8G8B8 : gfx::Format::R5G6B5;
   // The picture goes to the top left, cut to the screen.
-  const int w = static_cast<int>(std::min<std::uint32_t>(width, static_cast<std::uint32_t>(back->width())));
-  const int h = static_cast<int>(std::min<std::uint32_t>(height, static_cast<std::uint32_t>(back->height())));
+  int screenW = 0, screenH = 0;
+  ScreenSize(*back, screenW, screenH);
+  const int w = static_cast<int>(std::min<std::uint32_t>(width, static_cast<std::uint32_t>(screenW)));
+  const int h = static_cast<int>(std::min<std::uint32_t>(height, static_cast<std::uint32_t>(screenH)));
   gfx::Surface* rows = nullptr;
   gfx::LockedRect locked;
   std::int32_t made = 0;

@@ -22,6 +22,11 @@ struct ProgramHooks {
   // folder.
   const char* mediaMarker = nullptr;
   const char* mediaSource = nullptr;  // the source tree's media folder, for runs from a build
+  // Every file the game reads, null-terminated. When set, a media folder without one of them
+  // ends the program with one line naming what is missing. When null, a folder named by
+  // --media turns on the error trace (TREAD_TRACE_ERRORS=0 keeps it off), so the loads that
+  // fail there say so.
+  const char* const* mediaFiles = nullptr;
   // The game's state in one line, printed at the end of headless runs and written at the end
   // of recordings.
   std::string (*stateLine)(std::uint32_t frames) = nullptr;

@@ -39,6 +39,10 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& o,
       o.timing = true;
       continue;
     }
+    if (arg == "--digests") {
+      o.digests = true;
+      continue;
+    }
     const bool known = arg == "--backend" || arg == "--frames" || arg == "--input" ||
                        arg == "--record" || arg == "--seed" || arg == "--png-every" ||
                        arg == "--out" || arg == "--wav" || arg == "--media" ||
@@ -86,7 +90,8 @@ std::string ProgramUsage(std::string_view name, std::string_view defaultBackend)
          "  --capture FILE      a WAV file the recording input plays from each recording's start\n"
          "                      (headless; silence without it)\n"
          "  --media DIR         the folder the game's media files are read from\n"
+         "  --digests           print a digest of each presented frame, the game's start time\n"
+         "                      and its final state (headless)\n"
          "  --timing            print start-up and per-frame times on stderr (headless)\n"
-         "  --help              print this and exit\n"
-         "Headless runs print a line with a digest of each presented frame.\n";
+         "  --help              print this and exit\n";
 }

@@ -18,6 +18,7 @@ struct ProgramOptions {
   std::string capture;       // --capture FILE: a WAV the recording input plays
   std::string media;         // --media DIR
   bool timing = false;
+  bool digests = false;      // --digests: a line per presented frame, the game's start and state
   bool help = false;
 };
 

@@ -1,6 +1,7 @@
 // The entry point's run: options, backend, media folder, then the engine with a per-frame hook
 // that scripts and records keys, counts the game's frames, ends the run after --frames and, on
-// the headless backend, digests every presented frame and mixes the sound in game time.
+// the headless backend, digests every presented frame (printed with --digests) and mixes the
+// sound in game time.
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "engine/core/core_state.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/random_seed.h"
+#include "engine/core/error_trace.h"
 #include "engine/input/input_module.h"
 #include "engine/main/media_folder.h"
 #include "engine/main/program.h"
@@ -25,6 +27,7 @@
 #include "engine/replay/frame_digest.h"
 #include "engine/replay/input_script.h"
 #include "engine/replay/key_recorder.h"
+#include "engine/sprites/sprite_table.h"
 #include "engine/tread.h"
 #include "platform/audio/capture.h"
 #include "platform/audio/device.h"
@@ -45,6 +48,13 @@ ProgramHooks& Registered() {
 
 constexpr int kExitFailed = 1, kExitUsage = 2;
 
+// Calls of Sync or a waiting command a game may make after it was told to stop (its last
+// frames, a farewell screen) before the run ends it.
+constexpr int kCallsAfterQuit = 100;
+
+// Thrown through GameMain to end a game that keeps running after the quit.
+struct GameEnded {};
+
 struct Run {
   ProgramOptions options;
   ProgramHooks hooks;
@@ -57,6 +67,8 @@ struct Run {
   KeyRecorder recorder;
   bool gameStarted = false;
   std::uint32_t frame = 0;  // the game's Syncs so far
+  int callsAfterQuit = 0;
+  bool traceTurnedOn = false;  // by --media, for this run only
   std::vector<std::int16_t> mix;  // interleaved stereo, when --wav
   std::shared_ptr<const audio::CaptureSource> capture;  // --capture
   std::uint64_t mixedFrames = 0;
@@ -69,8 +81,31 @@ struct Run {
 
 Run* g_run = nullptr;
 
+// A game without a state of its own is described by its frames and its sprites (number,
+// place, angle, image, frame, visibility, in creation order), enough to tell whether a replay
+// ended where the recorded game did.
+std::string SpriteState(std::uint32_t frames) {
+  const SpriteModule& m = TheSpriteState();
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+  };
+  for (std::size_t i = 0; i < m.table.Size(); ++i) {
+    const SpriteRecord& r = m.table.At(i);
+    const std::int32_t number = m.table.NumberAt(i);
+    mix(&number, sizeof number);
+    for (float v : {r.x, r.y, r.angle}) mix(&v, sizeof v);
+    for (std::int32_t v : {r.image, r.frame, static_cast<std::int32_t>(r.visible)}) mix(&v, sizeof v);
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "state frames=%u sprites=%zu digest=%016llx", frames,
+                m.table.Size(), static_cast<unsigned long long>(h));
+  return line;
+}
+
 std::string StateLine(std::uint32_t frames) {
-  return g_run->hooks.stateLine ? g_run->hooks.stateLine(frames) : std::string();
+  return g_run->hooks.stateLine ? g_run->hooks.stateLine(frames) : SpriteState(frames);
 }
 
 // Mixes the sound up to the virtual clock, so the mix follows game time exactly.
@@ -121,6 +156,11 @@ void FrameHook() {
   }
 }
 
+// A game that ignores ContinueLoop would run on without frames once told to stop.
+void AfterQuitHook() {
+  if (++g_run->callsAfterQuit > kCallsAfterQuit) throw GameEnded{};
+}
+
 void Stamp(double& ms) {
   if (ms < 0)
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
@@ -134,11 +174,12 @@ void OnFrame(const std::uint32_t* pixels, int width, int height, std::uint64_t p
   const auto digest = static_cast<unsigned long long>(FrameDigest(pixels, count));
   Stamp(r.firstFrameMs);
   if (!r.gameStarted) {
-    std::printf("start-up %llu %016llx\n", static_cast<unsigned long long>(presented), digest);
+    if (r.options.digests)
+      std::printf("start-up %llu %016llx\n", static_cast<unsigned long long>(presented), digest);
     return;
   }
   Stamp(r.firstGameFrameMs);
-  std::printf("frame %u %016llx\n", r.frame, digest);
+  if (r.options.digests) std::printf("frame %u %016llx\n", r.frame, digest);
   const ProgramOptions& o = r.options;
   if (o.pngEvery && r.frame % o.pngEvery == 0) {
     char name[32];
@@ -157,7 +198,8 @@ void ProgramGameMain() {
   if (r.scripted) {
     TheCoreData().mainWindow->focus();
     r.gameStart = std::chrono::steady_clock::now();
-    std::printf("game start %llu ms\n", static_cast<unsigned long long>(r.scripted->time()));
+    if (r.options.digests)
+      std::printf("game start %llu ms\n", static_cast<unsigned long long>(r.scripted->time()));
   }
   r.gameStarted = true;
   if (r.recorder.isOpen()) {
@@ -165,10 +207,19 @@ void ProgramGameMain() {
     InputUpdate();  // the keys of frame 0, the first pass
   }
   FrameKeys();
-  r.gameMain();
+  try {
+    r.gameMain();
+  } catch (const GameEnded&) {
+  }
   MixUpToNow();
+  if (r.recorder.isOpen()) {
+    // Keys pressed after the last frame's reading, the Escape that ended the game among them,
+    // belong to the pass that saw the game end.
+    InputUpdate();
+    r.recorder.frame(r.frame, HeldKeys(InputFrameKeys()));
+  }
   const std::string state = StateLine(r.frame);
-  if (r.scripted && !state.empty()) std::printf("%s\n", state.c_str());
+  if (r.scripted && (r.hooks.stateLine || r.options.digests)) std::printf("%s\n", state.c_str());
   if (!r.recorder.finish(state)) {
     std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.record.c_str());
     r.failed = true;
@@ -217,7 +268,7 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
     } headlessOnly[] = {{!o.input.empty(), "--input"}, {o.pngEvery != 0, "--png-every"},
                         {!o.out.empty(), "--out"}, {!o.wav.empty(), "--wav"},
                         {!o.capture.empty(), "--capture"},
-                        {o.timing, "--timing"}};
+                        {o.timing, "--timing"}, {o.digests, "--digests"}};
     for (const auto& h : headlessOnly) {
       if (h.given) {
         why = std::string(h.option) + " needs the headless backend (--headless)";
@@ -304,6 +355,21 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
       return kExitFailed;
     }
   }
+  if (!media.empty() && r.hooks.mediaFiles) {
+    std::string missing;
+    for (const char* const* file = r.hooks.mediaFiles; *file; ++file) {
+      std::error_code ec;
+      if (!fs::is_regular_file(media / *file, ec))
+        missing += std::string(missing.empty() ? "" : ", ") + *file;
+    }
+    if (!missing.empty()) {
+      why = "the media folder " + media.string() + " lacks " + missing +
+            "; give --media DIR with the game's media";
+      return kExitFailed;
+    }
+  } else if (!o.media.empty() && !std::getenv("TREAD_TRACE_ERRORS")) {
+    r.traceTurnedOn = true;
+  }
   if (!media.empty()) {
     std::error_code ec;
     fs::current_path(media, ec);
@@ -357,23 +423,28 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   std::optional<int> seed = r.options.seed;
   if (!seed && headless) seed = r.script.seed.value_or(1);
   if (!seed && !r.options.record.empty()) seed = static_cast<int>(Timer());
-  if (seed) OverrideRandomizeSeed(true, *seed);
+  if (seed) OverrideClockSeed(true, *seed);
   if (!r.options.record.empty() && !r.recorder.open(r.options.record, r.name, *seed))
     return fail(kExitUsage, "cannot write " + r.options.record);
 
+  if (r.traceTurnedOn) errtrace::SetOutput(stderr);
   EngineStartup startup;
+  startup.name = r.name.c_str();
   startup.platform = r.platform.get();
   startup.fillModules = FillBuiltinModules;
   startup.gameMain = ProgramGameMain;
   startup.frameHook = FrameHook;
+  startup.afterQuitHook = AfterQuitHook;
   int code = RunEngine(startup);
   StopEngine();
+  OverrideClockSeed(false, 0);
   if (code == 0 && !r.options.wav.empty() && !WriteMix(r.options.wav, r.mix)) {
     std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.wav.c_str());
     code = kExitFailed;
   }
   if (r.failed) code = kExitFailed;
   if (r.options.timing) PrintTiming(r);
+  if (r.traceTurnedOn) errtrace::SetOutput(nullptr);
   std::fflush(stdout);
   return code;
 }

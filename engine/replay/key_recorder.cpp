@@ -1,5 +1,8 @@
 #include "engine/replay/key_recorder.h"
 
+#include <algorithm>
+
+#include "platform/keyboard/scan_codes.h"
 #include "platform/files/safe_file.h"
 #include "platform/window/headless_window.h"
 
@@ -32,7 +35,14 @@ void ScriptPlayer::apply(std::uint32_t frame) {
   const KeySet* keys = script_.keysAt(frame);
   const KeySet wanted = keys ? *keys : KeySet{};
   if (wanted == held_) return;
-  for (std::uint8_t code : held_) windows_.setKey(code, false);
-  for (std::uint8_t code : wanted) windows_.setKey(code, true);
+  // Pressed and released as a player does, so the key messages reach the window procedure:
+  // Escape requests the quit while enabled, WaitKey sees the key, typed text grows.
+  auto has = [](const KeySet& set, std::uint8_t code) {
+    return std::binary_search(set.begin(), set.end(), code);
+  };
+  for (std::uint8_t code : held_)
+    if (!has(wanted, code)) windows_.push(platform::ScriptEvent::keyUp(keyboard::keyStroke(code)));
+  for (std::uint8_t code : wanted)
+    if (!has(held_, code)) windows_.push(platform::ScriptEvent::keyDown(keyboard::keyStroke(code)));
   held_ = wanted;
 }

@@ -53,7 +53,7 @@ SpriteRecord* CreateSprite(std::int32_t id, float x, float y, std::int32_t image
   ReadImage(r, image);
   r.image = image;
   if (!r.texture && image != -1) {
-    ReportError(err::kSpriteImageOrFrameRange);
+    ReportError(err::kSpriteImageOrFrameRange, kImageNotLoaded);
     return nullptr;
   }
   r.x = x;
@@ -91,7 +91,7 @@ void MediaHook(void (*hook)(const char*), const char* name) {
 void SetSprite(int spriteId, int x, int y, int imageId) {
   TA_COMMAND(spriteId, x, y, imageId);
   if (!InRange(spriteId)) return ReportError(err::kSpriteIdRange);
-  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange);
+  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange, kImageNotLoaded);
   SpriteRecord* r = FindSprite(spriteId);
   if (!r) {
     CreateSprite(spriteId, static_cast<float>(x), static_cast<float>(y), imageId);
@@ -247,7 +247,8 @@ void SetSpriteFrame(int spriteId, int frame) {
   const std::int32_t index = frame > 0 ? frame - 1 : frame;
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (index < 0 || index > kMaxId) return ReportError(err::kSpriteImageOrFrameRange);
+  if (index < 0 || index > kMaxId)
+    return ReportError(err::kSpriteImageOrFrameRange, kFrameOutOfRange);
   ShowFrame(*r, index);
 }
 
@@ -256,10 +257,10 @@ void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
   if (!InRange(firstFrame) || !InRange(lastFrame))
-    return ReportError(err::kSpriteImageOrFrameRange);
+    return ReportError(err::kSpriteImageOrFrameRange, kFrameOutOfRange);
   if (Above(delayMs, kMaxId)) return ReportError(err::kSpriteDelay);
   if (r->kind == 1 && (firstFrame > r->frameCount || lastFrame > r->frameCount))
-    return ReportError(err::kSpriteImageOrFrameRange);
+    return ReportError(err::kSpriteImageOrFrameRange, kFrameOutOfRange);
   r->playFirst = firstFrame - 1;
   r->playLast = lastFrame - 1;
   r->delay = static_cast<std::uint32_t>(delayMs);
@@ -268,7 +269,8 @@ void PlaySprite(int spriteId, int firstFrame, int lastFrame, int delayMs) {
     r->playing = 1;
     return;
   }
-  if (r->kind == 1 && r->frame >= r->frameCount) return ReportError(err::kSpriteImageOrFrameRange);
+  if (r->kind == 1 && r->frame >= r->frameCount)
+    return ReportError(err::kSpriteImageOrFrameRange, kFrameOutOfRange);
   const std::uint32_t now = CoreNowMs();
   r->lastCall = now;
   if (now <= r->lastStep + r->delay) return;
@@ -340,7 +342,7 @@ void SetSpriteImage(int spriteId, int imageId) {
   TA_COMMAND(spriteId, imageId);
   SpriteRecord* r = Checked(spriteId);
   if (!r) return;
-  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange);
+  if (!InRange(imageId)) return ReportError(err::kSpriteImageOrFrameRange, kImageNotLoaded);
   r->image = imageId;
   r->texture = SpriteImageTexture(imageId);
   r->uLimit = SpriteImageUMax(imageId);

@@ -33,6 +33,10 @@ SpriteModule& TheSpriteState();
 // Back to the state at program start, the services kept.
 void ResetSpriteModule();
 
+// What 501 means where sprites record it, for the trace.
+inline constexpr const char* kImageNotLoaded = "image number out of range or image not loaded";
+inline constexpr const char* kFrameOutOfRange = "frame number out of range";
+
 // Index of the record with this id, or -1.
 int FindSpriteIndex(std::int32_t id);
 SpriteRecord* FindSprite(std::int32_t id);

@@ -3,6 +3,7 @@
 // sound in the mix at the frame it was fired.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +27,7 @@ const std::string kHere = TA_E2E_DIR;
 std::string RunGame(const std::string& args, const std::string& folder = kAssets,
                     const std::string& env = "") {
   const std::string command =
-      "cd '" + folder + "' && " + env + " '" + kRunner + "' " + args + " 2>/dev/null";
+      "cd '" + folder + "' && " + env + " '" + kRunner + "' --digests " + args + " 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
@@ -244,11 +245,21 @@ TEST(HeadlessGame, ARecordingOfAScriptedRunReplaysFrameForFrame) {
   EXPECT_EQ(RunGame("--frames 400 --seed 9 --input '" + kHere + "/demo_keys.txt'"), played);
 }
 
-TEST(HeadlessGame, RunsWithNoMediaFilesAtAll) {
+// The game knows its files: a folder without them is named with what it lacks, and no game runs.
+TEST(HeadlessGame, AMediaFolderWithoutTheGamesFilesIsRefused) {
   const std::string empty = Temp("no_media");
   std::system(("mkdir -p '" + empty + "'").c_str());
-  const std::string out = RunGame("--frames 50 --media '" + empty + "'", empty);
-  EXPECT_NE(out.find("state frames=50 "), std::string::npos);
+  const std::string command = "cd '" + empty + "' && '" + kRunner + "' --frames 50 --media '" +
+                              empty + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer{};
+  const std::string out(buffer.data(), std::fread(buffer.data(), 1, buffer.size() - 1, pipe));
+  EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+  EXPECT_EQ(out, "tread-arena-headless: the media folder " + empty +
+                     " lacks topbottom.bmp, walls.bmp, tank.bmp, shot.bmp, enemy.bmp, "
+                     "enemy3.bmp, lazer.wav, Crash.wav, song.mp3; give --media DIR with the "
+                     "game's media\n");
 }
 
 // Broken media are load errors, not crashes: the game runs on without those pictures and sounds.

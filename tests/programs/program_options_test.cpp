@@ -65,8 +65,10 @@ TEST(ProgramOptions, ArgumentListsGiveTheirExitCodeAndFirstLine) {
       {kRunner + " --frames 2 --wav " + temp + "/none/mix.wav", 2,
        "tread-arena-headless: cannot write " + temp + "/none/mix.wav"},
       // The variable and --headless put the desktop game on the headless backend.
-      {"TREAD_BACKEND=headless " + kGame + " --frames 2", 0, "start-up 1 "},
-      {kGame + " --headless --frames 2", 0, "start-up 1 "},
+      {"TREAD_BACKEND=headless " + kGame + " --frames 2 --digests", 0, "start-up 1 "},
+      {kGame + " --headless --frames 2 --digests", 0, "start-up 1 "},
+      // The game's own output only, unless digests are asked for.
+      {kGame + " --headless --frames 2", 0, "state frames=2 "},
       {"TREAD_BACKEND=sdl " + kRunner + " --frames 2 --wav x.wav", 2,
        "tread-arena-headless: --wav needs the headless backend"},
       {kGame + " --capture x.wav", 2, "tread-arena: --capture needs the headless backend"},
@@ -89,7 +91,7 @@ TEST(ProgramOptions, HelpNamesEveryOption) {
     const Result r = Shell(program + " --help");
     for (const char* option : {"--headless", "--backend", "--frames", "--input", "--record",
                                "--seed", "--png-every", "--out", "--wav", "--capture", "--media",
-                               "--timing", "--help"})
+                               "--timing", "--digests", "--help"})
       EXPECT_NE(r.out.find(std::string("  ") + option + " "), std::string::npos)
           << program << " --help does not mention " << option;
   }

@@ -4,7 +4,7 @@
 set -euo pipefail
 program=$1 frames=$2 expected=$3
 shift 3
-out=$("$program" --headless --frames "$frames" "$@")
+out=$("$program" --headless --digests --frames "$frames" "$@")
 last=$(grep '^frame ' <<<"$out" | tail -n1)
 [ -n "$last" ] || { echo "FAIL: $program presented no frame"; exit 1; }
 [ -f "$expected" ] || { echo "FAIL: no $expected; run tools/examples/update-pictures.sh"; exit 1; }

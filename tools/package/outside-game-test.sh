@@ -16,7 +16,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 
 run() {  # the program, headless: it must present frames 0 to 4 and end cleanly
   local out
-  out=$("$1" --headless --frames 5 --media "$source/assets")
+  out=$("$1" --headless --digests --frames 5 --media "$source/assets")
   grep -q '^frame 4 ' <<<"$out" || { echo "FAIL: $1 did not present five frames"; echo "$out"; exit 1; }
 }
 

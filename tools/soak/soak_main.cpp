@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     std::fprintf(g_soak->digests, "%llu %016llx%s\n", static_cast<unsigned long long>(g_soak->frame),
                  static_cast<unsigned long long>(digest), lost ? " loss" : "");
   });
-  OverrideRandomizeSeed(true, 1);
+  OverrideClockSeed(true, 1);
   int code = 0;
   {
     HeadlessEngine engine(soak->platform, FillBuiltinModules, SoakGameMain, SoakFrameHook);

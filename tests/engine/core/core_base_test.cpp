@@ -189,12 +189,28 @@ TEST(CoreServices, MediaPathRewrittenOnlyForExistingUnpackedFiles) {
 }  // namespace
 
 namespace {
-TEST(Random, OverriddenSeedReplacesEveryRandomizeArgument) {
-  OverrideRandomizeSeed(true, 1);
-  Randomize(987654);
-  EXPECT_EQ(Rnd(10), 8);  // the sequence of seed 1
-  OverrideRandomizeSeed(false, 0);
+// Rnd(10) right after Randomize(seed): one draw, modulo 11.
+int FirstRnd10(std::uint32_t seed) { return static_cast<int>(((seed * 214013u + 2531011u) >> 16 & 0x7FFF) % 11); }
+
+TEST(Random, AFixedSeedReplacesOnlyTheSeedsTakenFromTheClock) {
+  ASSERT_EQ(FirstRnd10(1), 8);
+  OverrideClockSeed(true, 1);
+  Randomize(Timer());
+  EXPECT_EQ(Rnd(10), 8) << "the clock's seed follows the fixed one";
+  const int now = Timer();
+  Randomize(now);
+  EXPECT_EQ(Rnd(10), 8) << "a clock value kept in a variable is still the clock's";
+  Randomize(now);
+  EXPECT_EQ(Rnd(10), FirstRnd10(static_cast<std::uint32_t>(now)))
+      << "one Timer reading stands for one Randomize";
+  Randomize(42);
+  EXPECT_EQ(Rnd(10), FirstRnd10(42)) << "a fixed seed stays what the game says";
+  Timer();
   Randomize(2);
-  EXPECT_EQ(Rnd(10), 45 % 11);  // 2 * 214013 + 2531011 = 2959037; >> 16 = 45
+  EXPECT_EQ(Rnd(10), FirstRnd10(2)) << "another value than the clock's";
+  OverrideClockSeed(false, 0);
+  Randomize(Timer());
+  Randomize(2);
+  EXPECT_EQ(Rnd(10), FirstRnd10(2));
 }
 }  // namespace

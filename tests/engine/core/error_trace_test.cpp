@@ -57,7 +57,7 @@ TEST_F(ErrorTrace, EachRecordedCodeIsOneLineWithTheCommandThatRecordedIt) {
        "LoadImage(\"tank.bmp\", 1): 506 image file cannot be loaded\n"},
       // Both codes of one call, under the two-argument form the game called.
       {[] { LoadImage("tank.bmp", 0); },
-       "LoadImage(\"tank.bmp\", 0): 501 image number or frame out of range\n"
+       "LoadImage(\"tank.bmp\", 0): 501 image number outside 1 to 22000000\n"
        "LoadImage(\"tank.bmp\", 0): 506 image file cannot be loaded\n"},
       {[] { DeleteImage(7); }, "DeleteImage(7): 502 image does not exist\n"},
       {[] { SpriteX(0); }, "SpriteX(0): 301 sprite number outside 1 to 22000000\n"},
@@ -68,8 +68,8 @@ TEST_F(ErrorTrace, EachRecordedCodeIsOneLineWithTheCommandThatRecordedIt) {
       // The codes SetSprite records inside it belong to the command the game called.
       {[] { CreateAnimatedSprite(5, "none.bmp", 2, 2, 9); },
        "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 506 image file cannot be loaded\n"
-       "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 501 image number or frame out of "
-       "range\n"
+       "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 501 image number out of range or "
+       "image not loaded\n"
        "CreateAnimatedSprite(5, \"none.bmp\", 2, 2, 9): 300 animated sprite cannot be "
        "created\n"},
       {[] { LoadMusic("song.mp3", 0); },
@@ -80,8 +80,12 @@ TEST_F(ErrorTrace, EachRecordedCodeIsOneLineWithTheCommandThatRecordedIt) {
       // Calls that record nothing write nothing.
       {[] { SpriteExist(3); }, ""},
       {[] { ImageExist(3); }, ""},
+      // A sprite of an image that was never loaded: the code sprites give, said as it is.
+      {[] { SetSprite(1, 10, 10, 4); },
+       "SetSprite(1, 10, 10, 4): 501 image number out of range or image not loaded\n"},
   };
   for (const Case& c : cases) {
+    errtrace::SetOutput(out_);  // each case on its own, repeats not yet counted
     c.call();
     EXPECT_EQ(Written(), c.lines);
   }
@@ -119,6 +123,31 @@ TEST_F(ErrorTrace, EveryLibraryRecordsThroughTheOneTrace) {
     EXPECT_EQ(Written(), c.line);
     EXPECT_NE(RuntimeError(), 0) << c.line;  // and the holder the game reads has the code
   }
+}
+
+// A game that repeats a failing call every frame: the first line in full, then a count per
+// command and code, written when the trace ends (and every few seconds in between).
+TEST_F(ErrorTrace, RepeatsAreCountedPerCommandAndCode) {
+  for (int frame = 0; frame < 500; ++frame) {
+    SetSprite(1, frame, 10, 4);
+    SpriteX(0);
+  }
+  LoadImage("a.bmp", 1);
+  LoadImage("b.bmp", 2);
+  EXPECT_EQ(Written(),
+            "SetSprite(1, 0, 10, 4): 501 image number out of range or image not loaded\n"
+            "SpriteX(0): 301 sprite number outside 1 to 22000000\n"
+            "LoadImage(\"a.bmp\", 1): 506 image file cannot be loaded\n");
+  errtrace::Flush();
+  EXPECT_EQ(Written(),
+            "LoadImage: 506 image file cannot be loaded: 1 more time\n"
+            "SetSprite: 501 image number out of range or image not loaded: 499 more times\n"
+            "SpriteX: 301 sprite number outside 1 to 22000000: 499 more times\n");
+  SpriteX(0);
+  errtrace::Flush();
+  EXPECT_EQ(Written(), "SpriteX: 301 sprite number outside 1 to 22000000: 1 more time\n");
+  errtrace::Flush();
+  EXPECT_EQ(Written(), "");
 }
 
 TEST_F(ErrorTrace, OffWritesNothingAndTheCodeIsStillRecorded) {

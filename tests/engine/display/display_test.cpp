@@ -226,4 +226,51 @@ TEST(DisplayModes, FormatBitsTable) {
   for (const auto& c : cases) EXPECT_EQ(FormatBits(c.format), c.bits) << c.format;
 }
 
+// An X screen that lists only its own size: a 640x480 window takes the larger mode.
+class ScreenSizeOnlySource final : public gfx::DisplayModeSource {
+ public:
+  int adapterCount() override { return 1; }
+  std::string adapterName(int) override { return "X screen"; }
+  gfx::DisplayMode desktopMode(int) override { return {1280, 1024, 60, gfx::Format::X8R8G8B8}; }
+  std::vector<gfx::DisplayMode> modes(int) override { return {desktopMode(0)}; }
+};
+
+class ScreenSizeOnlyPlatform final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
+    return std::make_unique<ScreenSizeOnlySource>();
+  }
+};
+
+// Bitmap 0 is what the game draws into and the window shows, 640x480, whatever modes the
+// screen lists; a picture written to it is cut to that size too.
+TEST(DisplayModes, BitmapZeroIsTheDrawnSizeOnEveryScreen) {
+  std::vector<std::unique_ptr<platform::HeadlessPlatform>> platforms;
+  platforms.push_back(std::make_unique<platform::HeadlessPlatform>());
+  platforms.push_back(std::make_unique<ScreenSizeOnlyPlatform>());
+  for (auto& platform : platforms) {
+    HeadlessEngine engine(*platform);
+    ASSERT_TRUE(engine.started());
+    SetInk(MakeColour(255, 255, 255), 0);
+    DrawBox(630, 470, 700, 520);  // reaches beyond the drawn part on the larger back buffer
+    MakeMemblockFromBitmap(1, 0);
+    EXPECT_EQ(MemblockDword(1, 0), 640);
+    EXPECT_EQ(MemblockDword(1, 4), 480);
+    ASSERT_EQ(GetMemblockSize(1), 12 + 640 * 480 * 4);
+    EXPECT_EQ(static_cast<std::uint32_t>(MemblockDword(1, 12 + (479 * 640 + 639) * 4)) & 0xFFFFFF,
+              0xFFFFFFu);
+    MakeMemblock(2, 12 + 700 * 500 * 4);
+    WriteMemblockDword(2, 0, 700);
+    WriteMemblockDword(2, 4, 500);
+    WriteMemblockDword(2, 8, 32);
+    MakeBitmapFromMemblock(0, 2);
+    EXPECT_EQ(RuntimeError(), 0);
+    MakeMemblockFromBitmap(3, 0);
+    EXPECT_EQ(MemblockDword(3, 0), 640);
+    DeleteMemblock(1);
+    DeleteMemblock(2);
+    DeleteMemblock(3);
+  }
+}
+
 }  // namespace
