@@ -5,6 +5,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/display/display.h"
 #include "platform/window/window.h"
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/image/image_commands.h"
 #include "engine/image/image_record.h"
 #include "engine/image/image_texture.h"

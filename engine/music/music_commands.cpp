@@ -8,8 +8,6 @@
 #include "engine/music/music_module.h"
 #include "engine/tread.h"
 
-using music::Report;
-
 namespace {
 
 bool InRange(int n) { return n >= 1 && n <= kMaxId; }

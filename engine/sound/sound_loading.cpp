@@ -9,7 +9,6 @@
 #include "engine/tread.h"
 
 using sound::InRange;
-using sound::Report;
 
 namespace {
 
