@@ -147,6 +147,7 @@ std::int32_t FinishCameraScene(std::int32_t) {
 }
 
 void DisplayFillSlots(EntryTable& t) {
+  DisplayUseEntries(t);
   ModuleSlots& m = t.modules[kModuleDisplay];
   m.Constructor = DisplayConstructor;
   m.Destructor = DisplayDestructor;

@@ -33,10 +33,6 @@ void DropDevice() {
   m.device = nullptr;
 }
 
-std::int32_t LoadInternalSlot(const char* fileName, std::int32_t id) {
-  return LoadImageReporting(fileName, id, 0, 0) ? 1 : 0;
-}
-
 std::int32_t LoadExactSlot(const char* fileName, std::int32_t id) {
   return LoadImageReporting(fileName, id, 1, 0) ? 1 : 0;
 }
@@ -93,7 +89,6 @@ void ImageFillSlots(EntryTable& table) {
   m.RefreshD3D = ImageRefreshD3D;
   ImageSlots& s = table.image;
   s.SetColorKey = SetImageColorKey;
-  s.LoadInternal = LoadInternalSlot;
   s.Exist = ExistSlot;
   s.Texture = ImageTexture;
   s.Width = ImageWidth;
