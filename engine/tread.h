@@ -20,7 +20,8 @@
 // - A number parameter is int or float, never both for one name and arity: a call with an int
 //   or a double literal must compile for every command.
 // - A command that can record a code starts its definition with TA_COMMAND(its arguments)
-//   (engine/core/error_trace.h), so the trace names it.
+//   (engine/core/error_trace.h), so the trace names it; tools/commandref refuses one that does
+//   not.
 #pragma once
 
 #include <array>

@@ -17,9 +17,6 @@ struct CoreState {
   std::uint32_t frameSkipMs = 0;
   std::uint32_t lastFrameTime = 0;
   std::uint8_t sceneOpen = 0;
-  std::uint8_t presentBeforeCameras = 1;
-  std::uint8_t spritesAfterPresent = 0;
-  std::uint32_t cameraMask = 0xFFFFFFFFu;
   std::uint8_t displayReady = 0;
   std::uint8_t drawReady = 0;
   std::uint8_t quitSeen = 0;
@@ -57,7 +54,7 @@ void WindowProcedure(const platform::Message& message);
 // One frame of the pipeline.
 void RunPipeline();
 
-// Module updates (music, sound, animation), in that order.
+// Module updates (music, sound), in that order.
 void RunModuleUpdates();
 
 // One pump, the module updates and, with the display ready and autoSync on, the pipeline.

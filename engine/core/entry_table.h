@@ -1,6 +1,6 @@
 // The program-wide table of entry points through which the core and the modules reach each
-// other. The core fills it once at start-up; an empty slot means the module is absent, and every
-// caller skips it.
+// other. Start-up fills it once through the module list and hands it to every library at
+// FillSlots; an empty slot means the module is absent, and every caller skips it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ namespace audio {
 class Device;
 }
 
+// The built-in libraries, in construction order (display, 2D drawing, text, images, sprites,
+// input, sound, music, then the rest).
 enum ModuleId : int {
   kModuleDisplay,
   kModuleDraw2d,
@@ -24,22 +26,11 @@ enum ModuleId : int {
   kModuleImage,
   kModuleSprites,
   kModuleInput,
-  kModuleSystem,
   kModuleSound,
   kModuleMusic,
-  kModuleFiles,
-  kModuleFtp,
   kModuleMemblock,
-  kModuleAnimation,
-  kModuleBitmap,
-  kModuleMultiplayer,
   kModuleCamera,
-  kModuleLight,
-  kModuleMatrix,
-  kModuleObjects,
-  kModuleWorld,
   kModuleMaths3d,
-  kModuleParticles,
   kModuleCount
 };
 
@@ -79,7 +70,6 @@ struct DisplaySlots {
 // Services of the image module for sprites, text and the other drawing modules.
 struct ImageSlots {
   void (*SetColorKey)(std::int32_t red, std::int32_t green, std::int32_t blue);
-  std::int32_t (*LoadInternal)(const char* fileName, std::int32_t id);  // 1 on success
   std::int32_t (*Exist)(std::int32_t id);
   gfx::Texture* (*Texture)(std::int32_t id);
   std::int32_t (*Width)(std::int32_t id);
@@ -151,14 +141,10 @@ struct EntryTable {
   SoundSlots sound;
   MemblockSlots memblock;
   CameraSlots camera;
-  void (*worldPreFrame)();
-  void (*objectsPreFrame)();
-  void (*worldPostFrame)();
-  void (*objectsPostFrame)();
-  void (*drawSlots[12])();
 };
 
-// The table the whole program shares.
+// The table the whole program shares (entry_table.cpp): start-up fills it and the frame pipeline
+// calls through it; libraries keep the table FillSlots hands them instead.
 EntryTable& Entries();
 
 // Fills the slots of the built-in modules. Defined by the program's module list, so tests can

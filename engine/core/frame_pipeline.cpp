@@ -30,28 +30,15 @@ void PresentStep() {
   if (E().sprites.RestoreBackdrop) E().sprites.RestoreBackdrop();
 }
 
-void CameraPasses(bool twoDimensionalSkipped) {
-  CoreState& c = g_core;
+// The camera's scene after the 2D frame. No library draws in camera passes, so each pass only
+// tells the camera whether it was one of the first 32.
+void CameraPasses() {
   const CameraSlots& cam = E().camera;
   if (!cam.SceneStart) return;
-  c.data.polygonsDrawn = 0;
-  c.data.drawCalls = 0;
-  cam.SceneStart(twoDimensionalSkipped ? 1 : 0);
+  cam.SceneStart(0);
   for (;;) {
-    const std::int32_t index = cam.NextCamera ? cam.NextCamera() : 0;
-    std::int64_t n = static_cast<std::int64_t>(index) + 1;
-    std::int32_t finishFlag = 0;
-    if (n <= 32) {
-      if (n >= 1 && !(c.cameraMask & (1u << (n - 1)))) n = 0;
-      finishFlag = (n >= 0 && n < 32 && (c.cameraMask & (1u << n))) ? 1 : 0;
-    }
-    if (n >= 1) {
-      for (c.data.cameraPassIndex = 0; c.data.cameraPassIndex < c.data.cameraPassCount;
-           ++c.data.cameraPassIndex) {
-        for (auto slot : E().drawSlots)
-          if (slot) slot();
-      }
-    }
+    const std::int64_t n = static_cast<std::int64_t>(cam.NextCamera ? cam.NextCamera() : 0) + 1;
+    const std::int32_t finishFlag = n >= 0 && n < 32 ? 1 : 0;
     if (!cam.SceneFinish || cam.SceneFinish(finishFlag) != 0) break;
   }
 }
@@ -161,9 +148,6 @@ void WindowProcedure(const platform::Message& m) {
       // Cleared rather than toggled: a press outside the window must not leave a button held.
       d.mouseButtons &= ~(m.type == MessageType::LButtonUp ? 1 : 2);
       break;
-    case MessageType::Activate:
-      if (m.param) d.windowActivated = 1;
-      break;
     case MessageType::ShowCursor:
       if (m.param == 0 || m.param == 1) {
         d.cursorVisible = static_cast<std::uint8_t>(m.param);
@@ -195,7 +179,6 @@ void RunModuleUpdates() {
   const ModuleSlots* m = E().modules;
   if (m[kModuleMusic].Update) m[kModuleMusic].Update();
   if (m[kModuleSound].Update) m[kModuleSound].Update();
-  if (m[kModuleAnimation].Update) m[kModuleAnimation].Update();
 }
 
 void RunPipeline() {
@@ -220,22 +203,10 @@ void RunPipeline() {
   c.lastFrameTime = Now();
   if (!c.drawReady) return;
 
-  const bool twoDimensionalSkipped = !(c.cameraMask & 1u);
-  if (!twoDimensionalSkipped) {
-    if (e.worldPreFrame) e.worldPreFrame();
-    if (e.objectsPreFrame) e.objectsPreFrame();
-    if (e.sprites.SaveBackdrop) e.sprites.SaveBackdrop();
-    if (!c.spritesAfterPresent && e.modules[kModuleSprites].Update)
-      e.modules[kModuleSprites].Update();
-    if (c.presentBeforeCameras) PresentStep();
-    if (c.spritesAfterPresent && e.modules[kModuleSprites].Update)
-      e.modules[kModuleSprites].Update();
-  }
-  CameraPasses(twoDimensionalSkipped);
-  if (twoDimensionalSkipped) return;
-  if (!c.presentBeforeCameras) PresentStep();
-  if (e.worldPostFrame) e.worldPostFrame();
-  if (e.objectsPostFrame) e.objectsPostFrame();
+  if (e.sprites.SaveBackdrop) e.sprites.SaveBackdrop();
+  if (e.modules[kModuleSprites].Update) e.modules[kModuleSprites].Update();
+  PresentStep();
+  CameraPasses();
 }
 
 std::int32_t IdleStep() {

@@ -1,4 +1,4 @@
-// Program start: the entry-point table, the error holder, the window and display, the modules in
+// Program start: the entry table filled, the error holder, the window and display, the modules in
 // their fixed order, the warm-up frames, then the game.
 #include <cstdio>
 #include <cstring>
@@ -15,8 +15,6 @@
 
 namespace {
 
-EntryTable g_entries;
-
 std::uint32_t WindowClock() {
   platform::WindowSystem* w = TheCoreState().windows;
   return w ? w->nowMs() : 0;
@@ -31,19 +29,11 @@ void SetCursorShape(std::int32_t shape) {
   if (c.windows) c.windows->setCursor(c.currentCursor);
 }
 
-void PrintString(const char* text, std::int32_t newline) {
-  std::fputs(text ? text : "", stdout);
-  if (newline) std::fputc('\n', stdout);
-}
-
-void ResolveMediaPath(char* fileName) { CoreResolveMediaPath(TheCoreData(), fileName); }
-void UnscrambleMedia(const char* fileName) { CoreUnscrambleMedia(TheCoreData(), fileName); }
-std::int32_t Pump() { return PumpMessages(); }
-
 // Constructor, SetErrorHandler and PassCoreData of one module, skipping empty slots.
 void ConstructModule(ModuleId id, void* handle, bool passDataFirst = false) {
+  const EntryTable& e = Entries();
   CoreData& d = TheCoreData();
-  const ModuleSlots& m = g_entries.modules[id];
+  const ModuleSlots& m = e.modules[id];
   d.moduleConstructed[id] = 1;
   if (m.Constructor) m.Constructor(handle);
   if (passDataFirst && m.PassCoreData) m.PassCoreData(&d);
@@ -52,28 +42,27 @@ void ConstructModule(ModuleId id, void* handle, bool passDataFirst = false) {
 }
 
 void ConstructModules() {
+  const EntryTable& e = Entries();
   CoreData& d = TheCoreData();
   d.moduleConstructed[kModuleDisplay] = 1;
-  if (g_entries.display.PassCoreData) g_entries.display.PassCoreData(&d, 1);
+  if (e.display.PassCoreData) e.display.PassCoreData(&d, 1);
   ConstructModule(kModuleDraw2d, nullptr);
   if (!d.moduleConstructed[kModuleText]) ConstructModule(kModuleText, nullptr);
   ConstructModule(kModuleImage, nullptr);
-  if (g_entries.image.SetColorKey) g_entries.image.SetColorKey(0, 0, 0);
+  if (e.image.SetColorKey) e.image.SetColorKey(0, 0, 0);
   ConstructModule(kModuleSprites, nullptr, /*passDataFirst=*/true);
   ConstructModule(kModuleInput, d.instanceHandle);
-  ConstructModule(kModuleSystem, nullptr);
   ConstructModule(kModuleSound, d.mainWindow);
   ConstructModule(kModuleMusic, d.mainWindow);
-  for (int id = kModuleFiles; id < kModuleCount; ++id)
+  for (int id = kModuleMusic + 1; id < kModuleCount; ++id)
     ConstructModule(static_cast<ModuleId>(id), nullptr);
 }
 
 }  // namespace
 
-EntryTable& Entries() { return g_entries; }
-
 std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int32_t height,
                                 std::int32_t depth, const char* title) {
+  const EntryTable& e = Entries();
   CoreState& c = TheCoreState();
   CoreData& d = c.data;
   platform::WindowSystem* ws = c.windows;
@@ -83,7 +72,6 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
   d.displayWidth = d.requestedWidth = width;
   d.displayHeight = d.requestedHeight = height;
   d.requestedDepth = depth;
-  d.windowX = d.windowY = 0;
   if (mode == 2) {
     ws->workArea(d.displayWidth, d.displayHeight);
   } else if (mode >= 3) {
@@ -109,38 +97,33 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
   d.mainWindow = window;
   d.instanceHandle = ws;
 
-  const ModuleSlots& display = g_entries.modules[kModuleDisplay];
+  const ModuleSlots& display = e.modules[kModuleDisplay];
   if (display.Constructor && display.Constructor(nullptr) != 1) return 1;
-  if (g_entries.display.PassCoreData) g_entries.display.PassCoreData(&d, 0);
+  if (e.display.PassCoreData) e.display.PassCoreData(&d, 0);
   if (display.SetErrorHandler) display.SetErrorHandler(d.errorHolder);
   c.displayReady = display.Constructor ? 1 : 0;
-  if (g_entries.display.OverrideHWND) g_entries.display.OverrideHWND(window);
+  if (e.display.OverrideHWND) e.display.OverrideHWND(window);
 
   d.windowMode = mode;
-  if (g_entries.display.SetDisplayMode) {
+  if (e.display.SetDisplayMode) {
     if (mode == 3)
-      g_entries.display.SetDisplayMode(d.displayWidth, d.displayHeight, d.requestedDepth, 0, 0, 1);
+      e.display.SetDisplayMode(d.displayWidth, d.displayHeight, d.requestedDepth, 0, 0, 1);
     else
-      g_entries.display.SetDisplayMode(d.displayWidth, d.displayHeight, 0, 1, 0, 1);
+      e.display.SetDisplayMode(d.displayWidth, d.displayHeight, 0, 1, 0, 1);
   }
   if (c.runtimeError != 0) return 1;
 
   d.allocString = CoreAllocString;
-  d.pumpMessages = Pump;
-  d.printString = PrintString;
-  d.resolveMediaPath = ResolveMediaPath;
-  d.unscrambleMedia = UnscrambleMedia;
-  d.rescrambleMedia = UnscrambleMedia;
   d.setCursorShape = SetCursorShape;
 
   ConstructModules();
 
   if (mode != 0) {
-    if (g_entries.display.ClearDisplay) g_entries.display.ClearDisplay(0, 0, 0);
+    if (e.display.ClearDisplay) e.display.ClearDisplay(0, 0, 0);
     window->show();
   }
   c.drawReady = 1;
-  if (g_entries.text.SetTextFont) g_entries.text.SetTextFont("Fixedsys", 0);
+  if (e.text.SetTextFont) e.text.SetTextFont("Fixedsys", 0);
 
   const std::uint32_t start = CoreNowMs();
   while (CoreNowMs() - start < 100) {
@@ -160,8 +143,8 @@ int RunEngine(const EngineStartup& startup) {
   c.afterQuitHook = startup.afterQuitHook;
   SetCoreClock(c.windows ? WindowClock : nullptr);
 
-  g_entries = EntryTable{};
-  if (startup.fillModules) startup.fillModules(g_entries);
+  Entries() = EntryTable{};
+  if (startup.fillModules) startup.fillModules(Entries());
 
   c.runtimeError = 0;
   SetCoreErrorHolder(&c.runtimeError);
@@ -187,8 +170,8 @@ int RunEngine(const EngineStartup& startup) {
 void StopEngine() {
   errtrace::Flush();
   for (int id = kModuleCount - 1; id >= 0; --id)
-    if (g_entries.modules[id].Destructor) g_entries.modules[id].Destructor();
-  g_entries = EntryTable{};
+    if (Entries().modules[id].Destructor) Entries().modules[id].Destructor();
+  Entries() = EntryTable{};
   ResetCoreState();
   SetCoreClock(nullptr);
   SetCoreErrorHolder(nullptr);

@@ -92,5 +92,7 @@ std::int32_t SetScreenData(std::int32_t unused, std::uint32_t width, std::uint32
 
 const DisplayState& TheDisplayState();
 
-// Fills the display's and the camera's slots of the entry table.
+// Fills the display's and the camera's slots of the entry table and keeps the table, through
+// which device rebuilds reach every library's RefreshD3D.
 void DisplayFillSlots(EntryTable& table);
+void DisplayUseEntries(const EntryTable& table);

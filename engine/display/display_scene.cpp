@@ -5,6 +5,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/display/display.h"
 #include "platform/window/window.h"
 
@@ -146,6 +147,7 @@ std::int32_t FinishCameraScene(std::int32_t) {
 }
 
 void DisplayFillSlots(EntryTable& t) {
+  DisplayUseEntries(t);
   ModuleSlots& m = t.modules[kModuleDisplay];
   m.Constructor = DisplayConstructor;
   m.Destructor = DisplayDestructor;

@@ -14,6 +14,7 @@ namespace {
 
 DisplayState g_display;
 CoreData* g_core = nullptr;
+const EntryTable* g_entries = nullptr;  // the table DisplayFillSlots was given
 
 // Message first, then the code, as every display failure does.
 bool Fail(const char* message, std::int32_t code = 0) {
@@ -141,6 +142,8 @@ void SizeWindow() {
 }  // namespace
 
 const DisplayState& TheDisplayState() { return g_display; }
+
+void DisplayUseEntries(const EntryTable& table) { g_entries = &table; }
 gfx::Device* GetDisplayDevice() { return g_display.device; }
 
 int FormatBits(std::uint32_t format) { return gfx::formatBits(static_cast<gfx::Format>(format)); }
@@ -352,13 +355,12 @@ void AcquireDisplaySurfaces() {
 void BroadcastRefreshD3D(int phase) {
   if (phase == 0) ReleaseDisplaySurfaces();
   if (phase == 1) AcquireDisplaySurfaces();
-  static constexpr ModuleId kOrder[] = {
-      kModuleDraw2d, kModuleText, kModuleBitmap, kModuleSprites, kModuleImage, kModuleInput,
-      kModuleSystem, kModuleMemblock,    kModuleSound,   kModuleAnimation,
-      kModuleMultiplayer, kModuleObjects, kModuleCamera, kModuleMatrix, kModuleLight,
-      kModuleWorld,  kModuleParticles,   kModuleMusic};
+  if (!g_entries) return;
+  static constexpr ModuleId kOrder[] = {kModuleDraw2d,   kModuleText,  kModuleSprites,
+                                        kModuleImage,    kModuleInput, kModuleMemblock,
+                                        kModuleSound,    kModuleCamera, kModuleMusic};
   for (ModuleId id : kOrder) {
-    const auto refresh = Entries().modules[id].RefreshD3D;
+    const auto refresh = g_entries->modules[id].RefreshD3D;
     if (refresh) refresh(phase);
   }
 }

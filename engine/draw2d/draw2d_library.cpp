@@ -9,6 +9,7 @@
 namespace {
 
 Draw2dState g_draw2d;
+const EntryTable* g_entries = nullptr;  // the table Draw2dFillSlots was given
 
 }  // namespace
 
@@ -17,7 +18,7 @@ Draw2dState& Draw2dLibraryState() { return g_draw2d; }
 std::int32_t Draw2dConstructor(void*) {
   Draw2dDestructor();  // constructed twice: nothing held may leak
   Draw2dState& s = g_draw2d;
-  const auto getDevice = Entries().display.GetDisplayDevice;
+  const auto getDevice = g_entries ? g_entries->display.GetDisplayDevice : nullptr;
   s.device = getDevice ? getDevice() : nullptr;
   if (s.device &&
       s.device->createVertexBuffer(kLineBufferBytes, gfx::usage::WriteOnly, gfx::Pool::Default,
@@ -52,6 +53,7 @@ void Draw2dRefreshD3D(std::int32_t phase) {
 }
 
 void Draw2dFillSlots(EntryTable& table) {
+  g_entries = &table;
   ModuleSlots& m = table.modules[kModuleDraw2d];
   m.Constructor = Draw2dConstructor;
   m.Destructor = Draw2dDestructor;

@@ -136,20 +136,11 @@ bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) 
   ImageModule& m = TheImageState();
   const std::size_t length = std::strlen(fileName);
 
-  // Media resolution works in a path buffer; a name too long for it is used as given (its
-  // unpacked copy could not fit either).
-  char buffer[kMaxPath];
-  const bool buffered = length < static_cast<std::size_t>(kMaxPath);
-  if (buffered) {
-    std::memcpy(buffer, fileName, length + 1);
-    if (m.core && m.core->resolveMediaPath) m.core->resolveMediaPath(buffer);
-    if (m.core && m.core->unscrambleMedia) m.core->unscrambleMedia(buffer);
-  }
   std::string path;
   gfx::Texture* texture = nullptr;
   ImageRecord record;
   try {
-    path = buffered ? buffer : fileName;
+    path.assign(fileName, length);
     texture = LoadTextureFile(path, divide, mode == 1, mode == 2);
     if (texture) {
       record.fileName = fileName;
@@ -160,7 +151,6 @@ bool LoadIntoImage(const char* fileName, std::int32_t id, int mode, int divide) 
     if (texture) texture->release();
     texture = nullptr;
   }
-  if (buffered && m.core && m.core->rescrambleMedia) m.core->rescrambleMedia(buffer);
   if (!texture) return false;
 
   record.texture = texture;

@@ -3,6 +3,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/image/image_commands.h"
 #include "engine/image/image_record.h"
 #include "engine/image/image_texture.h"
@@ -30,10 +31,6 @@ void DropDevice() {
   if (m.direct3D) m.direct3D->release();
   m.direct3D = nullptr;
   m.device = nullptr;
-}
-
-std::int32_t LoadInternalSlot(const char* fileName, std::int32_t id) {
-  return LoadImageReporting(fileName, id, 0, 0) ? 1 : 0;
 }
 
 std::int32_t LoadExactSlot(const char* fileName, std::int32_t id) {
@@ -92,7 +89,6 @@ void ImageFillSlots(EntryTable& table) {
   m.RefreshD3D = ImageRefreshD3D;
   ImageSlots& s = table.image;
   s.SetColorKey = SetImageColorKey;
-  s.LoadInternal = LoadInternalSlot;
   s.Exist = ExistSlot;
   s.Texture = ImageTexture;
   s.Width = ImageWidth;

@@ -1,5 +1,6 @@
 // The matrix commands. Each resolves its numbers (kinds, then existence in role order), then
 // computes on copies, so the result may be one of the inputs.
+#include "engine/core/error_trace.h"
 #include "engine/maths3d/command_checks.h"
 #include "engine/tread.h"
 

@@ -2,6 +2,7 @@
 // computes on copies, so the result may be one of the inputs.
 #include <cstddef>
 
+#include "engine/core/error_trace.h"
 #include "engine/maths3d/command_checks.h"
 #include "engine/tread.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
+#include "engine/core/errors.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
 

@@ -8,8 +8,6 @@
 #include "engine/music/music_module.h"
 #include "engine/tread.h"
 
-using music::Report;
-
 namespace {
 
 bool InRange(int n) { return n >= 1 && n <= kMaxId; }
@@ -73,12 +71,7 @@ void LoadMusic(const char* fileName, int musicId) {
   // Names that do not fit the 260-character buffer are refused, after the number checks.
   char name[kMaxPath] = {};
   const bool fits = fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
-  CoreData* core = music::LinkedCoreData();
-  if (fits) {
-    std::memcpy(name, fileName, std::strlen(fileName) + 1);
-    if (core && core->resolveMediaPath) core->resolveMediaPath(name);
-    if (core && core->unscrambleMedia) core->unscrambleMedia(name);
-  }
+  if (fits) std::memcpy(name, fileName, std::strlen(fileName) + 1);
   [&] {
     if (!InRange(musicId)) return ReportError(err::kMusicIdRange);
     if (music::Table().Find(musicId)) return ReportError(err::kMusicExists);
@@ -93,7 +86,6 @@ void LoadMusic(const char* fileName, int musicId) {
     entry->speed = 100;
     music::Table().Add(musicId, std::move(entry));
   }();
-  if (fits && core && core->rescrambleMedia) core->rescrambleMedia(name);
 }
 
 void LoadCDMusic(int trackNumber, int musicId) {

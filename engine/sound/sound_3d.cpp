@@ -6,7 +6,6 @@
 
 using sound::Existing;
 using sound::InRange;
-using sound::Report;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "engine/tread.h"
 
 using sound::InRange;
-using sound::Report;
 
 namespace {
 
@@ -57,14 +56,8 @@ void LoadNamed(const char* fileName, int soundId, bool is3D) {
   char name[kMaxPath] = {};
   const bool fits =
       fileName && strnlen(fileName, kMaxPath) < static_cast<std::size_t>(kMaxPath);
-  CoreData* core = sound::TheSoundState().core;
-  if (fits) {
-    std::memcpy(name, fileName, std::strlen(fileName) + 1);
-    if (core && core->resolveMediaPath) core->resolveMediaPath(name);
-    if (core && core->unscrambleMedia) core->unscrambleMedia(name);
-  }
+  if (fits) std::memcpy(name, fileName, std::strlen(fileName) + 1);
   Load(name, fits, soundId, is3D);
-  if (fits && core && core->rescrambleMedia) core->rescrambleMedia(name);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 using sound::Existing;
 using sound::InRange;
-using sound::Report;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "platform/files/safe_file.h"
 
 using sound::InRange;
-using sound::Report;
 
 void RecordSound(int soundId, int durationMs) {
   TA_COMMAND(soundId, durationMs);

@@ -82,10 +82,6 @@ void ShowFrame(SpriteRecord& r, std::int32_t index) {
   ComputeTextureCoords(r);
 }
 
-void MediaHook(void (*hook)(const char*), const char* name) {
-  if (hook) hook(name);
-}
-
 }  // namespace
 
 void SetSprite(int spriteId, int x, int y, int imageId) {
@@ -123,10 +119,6 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
   if (imageId > kMaxId || imageId < 0) return ReportError(err::kSpriteImageIdRange);
 
   SpriteModule& m = TheSpriteState();
-  CoreData* core = m.core;
-  if (core && core->resolveMediaPath) core->resolveMediaPath(path);
-  MediaHook(core ? core->unscrambleMedia : nullptr, path);
-
   const ImageSlots* images = m.entries ? &m.entries->image : nullptr;
   if (SpriteImageExists(imageId) && images && images->Delete) images->Delete(imageId);
   const bool loaded = images && images->LoadExact && images->LoadExact(path, imageId) == 1;
@@ -160,7 +152,6 @@ void CreateAnimatedSprite(int spriteId, const char* fileName, int across, int do
       SizeSprite(spriteId, r->frameWidth, r->frameHeight);
     }
   }
-  MediaHook(core ? core->rescrambleMedia : nullptr, path);
 }
 
 void DeleteSprite(int spriteId) {

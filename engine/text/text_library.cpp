@@ -16,6 +16,7 @@
 namespace {
 
 TextState g_text;
+const EntryTable* g_entries = nullptr;  // the table TextFillSlots was given
 TextCounters g_counters;
 int g_sideLimit = 0;
 
@@ -116,7 +117,7 @@ std::int32_t TextConstructor(void*) {
   ReleaseDeviceObjects(g_text);  // constructed twice: nothing held may leak
   Release(g_text.direct3D);
   g_text = TextState{};
-  const auto getDevice = Entries().display.GetDisplayDevice;
+  const auto getDevice = g_entries ? g_entries->display.GetDisplayDevice : nullptr;
   g_text.device = getDevice ? getDevice() : nullptr;
   if (g_text.device) g_text.direct3D = g_text.device->system();
   StringCommandsConstructor();
@@ -158,6 +159,7 @@ void SetTextFont(const char* name, int charSet) {
 }
 
 void TextFillSlots(EntryTable& t) {
+  g_entries = &t;
   ModuleSlots& m = t.modules[kModuleText];
   m.Constructor = TextConstructor;
   m.Destructor = TextDestructor;

@@ -301,7 +301,7 @@ std::map<std::string, std::vector<Definition>> Definitions(const std::string& ro
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) throw Failure{"cannot read the folder " + root};
   static const std::regex kHead(
-      R"(^\s*(?:[A-Za-z_][A-Za-z0-9_:<>]*[ *&]+)+([A-Za-z_][A-Za-z0-9_]*?)(##N)?\(([^;{]*)$)");
+      R"(^\s*(?:[A-Za-z_][A-Za-z0-9_:<>]*[ *&]+)+([A-Za-z_][A-Za-z0-9_]*?)(##N)?\()");
   std::map<std::string, std::vector<Definition>> found;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))

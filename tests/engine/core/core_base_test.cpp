@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -138,10 +136,6 @@ TEST(CoreDataBlock, DefaultsAfterReset) {
   EXPECT_EQ(data.paperColour, 0u);
   EXPECT_EQ(data.cursorVisible, 1);
   EXPECT_EQ(data.escapeKeyEnabled, 1);
-  EXPECT_EQ(data.cameraPassCount, 1);
-  EXPECT_EQ(data.cameraPassIndex, 0);
-  EXPECT_EQ(data.mediaKey, 0);
-  EXPECT_EQ(data.unpackFolder[0], '\0');
   EXPECT_EQ(data.typedText, nullptr);
   EXPECT_EQ(data.allocString, nullptr);
   EXPECT_EQ(data.spriteBackdropColour, 0u);
@@ -157,33 +151,6 @@ TEST(CoreServices, ReturnedStringsReplaceAndFreeThePreviousOne) {
   CoreAllocString(&slot, 0);  // leak check under the sanitizer build covers the first string
   EXPECT_EQ(slot, nullptr);
   CoreAllocString(nullptr, 10);  // no target: ignored
-}
-
-TEST(CoreServices, MediaPathRewrittenOnlyForExistingUnpackedFiles) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "ta_core_media_test";
-  fs::create_directories(folder / "media");
-  std::ofstream(folder / "media" / "tank.bmp") << "x";
-
-  CoreData data;
-  ResetCoreData(data);
-  char name[kMaxPath] = "tank.bmp";
-  CoreResolveMediaPath(data, name);  // empty unpack folder: unchanged
-  EXPECT_STREQ(name, "tank.bmp");
-
-  std::snprintf(data.unpackFolder, sizeof data.unpackFolder, "%s", folder.c_str());
-  CoreResolveMediaPath(data, name);
-  EXPECT_EQ(std::string(name), (folder / "media" / "tank.bmp").string());
-
-  char missing[kMaxPath] = "none.bmp";
-  CoreResolveMediaPath(data, missing);
-  EXPECT_STREQ(missing, "none.bmp");
-
-  char longName[kMaxPath];
-  std::memset(longName, 'a', sizeof longName);  // no terminator inside the buffer
-  CoreResolveMediaPath(data, longName);
-  EXPECT_EQ(longName[kMaxPath - 1], 'a');
-  fs::remove_all(folder);
 }
 
 }  // namespace

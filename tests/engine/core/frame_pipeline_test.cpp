@@ -19,10 +19,8 @@ void Log(const std::string& s) { g_log.push_back(s); }
 template <int Id>
 struct Module {
   static const char* Name() {
-    static const char* names[] = {"display", "draw2d", "text",  "image",  "sprites", "input",
-                                  "system",  "sound",  "music", "files",  "ftp",     "memblock",
-                                  "animation", "bitmap", "multiplayer", "camera", "light",
-                                  "matrix", "objects", "world", "maths3d", "particles"};
+    static const char* names[] = {"display", "draw2d", "text",     "image",  "sprites", "input",
+                                  "sound",   "music",  "memblock", "camera", "maths3d"};
     return names[Id];
   }
   static std::int32_t Ctor(void* handle) {
@@ -37,8 +35,7 @@ struct Module {
     m.Constructor = Ctor;
     m.SetErrorHandler = Err;
     m.PassCoreData = Pass;
-    if (Id == kModuleInput || Id == kModuleSprites || Id == kModuleSound ||
-        Id == kModuleMusic || Id == kModuleAnimation)
+    if (Id == kModuleInput || Id == kModuleSprites || Id == kModuleSound || Id == kModuleMusic)
       m.Update = Update;
   }
 };
@@ -75,11 +72,10 @@ void FillRecordingModules(EntryTable& t) {
   t.sprites.SaveBackdrop = [] { Log("SaveSpriteBackdrop"); };
   t.sprites.RestoreBackdrop = [] { Log("RestoreSpriteBackdrop"); };
   Module<kModuleInput>::Fill(t);
-  Module<kModuleSystem>::Fill(t);
   Module<kModuleSound>::Fill(t);
   Module<kModuleMusic>::Fill(t);
   Module<kModuleMemblock>::Fill(t);
-  Module<kModuleAnimation>::Fill(t);
+  Module<kModuleMaths3d>::Fill(t);
   t.camera.SceneStart = [](std::int32_t skip) { Log("CameraStart(" + std::to_string(skip) + ")"); };
   t.camera.NextCamera = [] { return std::int32_t{0}; };
   t.camera.SceneFinish = [](std::int32_t flag) {
@@ -130,11 +126,10 @@ TEST(StartUp, ModulesAreConstructedInTheFixedOrder) {
       "image.Constructor", "image.SetErrorHandler", "image.PassCoreData", "image.SetColorKey(0)",
       "sprites.Constructor", "sprites.PassCoreData", "sprites.SetErrorHandler",
       "input.Constructor(h)", "input.SetErrorHandler", "input.PassCoreData",
-      "system.Constructor", "system.SetErrorHandler", "system.PassCoreData",
       "sound.Constructor(h)", "sound.SetErrorHandler", "sound.PassCoreData",
       "music.Constructor(h)", "music.SetErrorHandler", "music.PassCoreData",
       "memblock.Constructor", "memblock.SetErrorHandler", "memblock.PassCoreData",
-      "animation.Constructor", "animation.SetErrorHandler", "animation.PassCoreData",
+      "maths3d.Constructor", "maths3d.SetErrorHandler", "maths3d.PassCoreData",
       "ClearDisplay(0)", "SetTextFont(Fixedsys,0)"};
   ASSERT_GE(g_log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + expected.size()), expected);
@@ -202,17 +197,17 @@ TEST_F(Pipeline, OneSyncCallsTheSlotsInOrderAndTheFirstAfterSyncOnDoesNotPresent
   SyncOn();
   std::vector<std::string> log = SyncLog();
   const std::vector<std::string> expected = {
-      "music.Update", "sound.Update", "animation.Update",  // frame interval 0
+      "music.Update", "sound.Update",  // frame interval 0
       "input.Update", "frameHook",
       "SaveSpriteBackdrop", "sprites.Update",
       "EndScene", "BeginScene", "RestoreSpriteBackdrop",  // no Present: SyncOn cleared it
       "CameraStart(0)", "CameraFinish(1)",
-      "music.Update", "sound.Update", "animation.Update"};
+      "music.Update", "sound.Update"};
   EXPECT_EQ(log, expected);
   log = SyncLog();
-  ASSERT_GT(log.size(), 8u);
-  EXPECT_EQ(log[7], "EndScene");
-  EXPECT_EQ(log[8], "Present");
+  ASSERT_GT(log.size(), 7u);
+  EXPECT_EQ(log[6], "EndScene");
+  EXPECT_EQ(log[7], "Present");
 }
 
 TEST_F(Pipeline, SyncRateSixtyGivesFifteenMillisecondFrames) {
@@ -237,7 +232,7 @@ TEST_F(Pipeline, NegativeRateDropsEarlyFramesButStillPumpsAndUpdates) {
   Sync();
   ws.advance(10);
   std::vector<std::string> log = SyncLog();
-  const std::vector<std::string> dropped = {"music.Update", "sound.Update", "animation.Update"};
+  const std::vector<std::string> dropped = {"music.Update", "sound.Update"};
   EXPECT_EQ(log, dropped);
   ws.advance(30);
   log = SyncLog();

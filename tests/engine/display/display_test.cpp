@@ -147,8 +147,11 @@ TEST_F(Display, DeviceLossRebuildsAndTellsEveryLibraryInOrder) {
   GetDisplayDevice()->simulateLoss();
   FinishDisplayScene();
   PresentDisplay();  // sees the loss and rebuilds
-  const std::vector<std::string> expected = {"2:0", "4:0", "3:0", "7:0", "8:0",
-                                             "2:1", "4:1", "3:1", "7:1", "8:1"};
+  // Text, sprites, images, sound, music: the broadcast's order, first phase 0, then 1.
+  std::vector<std::string> expected;
+  for (int phase : {0, 1})
+    for (int id : {kModuleText, kModuleSprites, kModuleImage, kModuleSound, kModuleMusic})
+      expected.push_back(std::to_string(id) + ":" + std::to_string(phase));
   EXPECT_EQ(g_log, expected);
   ASSERT_NE(GetDisplayDevice(), nullptr);
   EXPECT_EQ(GetDisplayDevice()->testCooperativeLevel(), gfx::Result::Ok);

@@ -243,34 +243,6 @@ TEST_F(SoundLoadTest, NamesThatAreNoFileLoadEmbeddedResources) {
   EXPECT_EQ(left, (std::vector<std::int16_t>{0x10, 0x20, 0x30, 0x40}));
 }
 
-std::vector<std::string>& HookCalls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-
-TEST_F(SoundLoadTest, MediaHooksSeeTheResolvedNameWhateverTheOutcome) {
-  static std::string folder;
-  folder = folder_;
-  Write("real.wav", Pcm16Wav(Ramp(64)));
-  core_.resolveMediaPath = [](char* name) {
-    HookCalls().push_back(std::string("resolve ") + name);
-    const std::string full = folder + "/" + name;
-    std::memcpy(name, full.c_str(), full.size() + 1);
-  };
-  core_.unscrambleMedia = [](const char* name) { HookCalls().push_back(std::string("unscramble ") + name); };
-  core_.rescrambleMedia = [](const char* name) { HookCalls().push_back(std::string("rescramble ") + name); };
-  HookCalls().clear();
-  LoadSound("real.wav", 1);
-  EXPECT_EQ(error_, 0);
-  LoadSound("real.wav", 0);
-  EXPECT_EQ(error_, err::kSoundIdRange);
-  const std::string full = folder_ + "/real.wav";
-  const std::vector<std::string> once = {"resolve real.wav", "unscramble " + full, "rescramble " + full};
-  std::vector<std::string> twice = once;
-  twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(HookCalls(), twice);
-}
-
 TEST_F(SoundLoadTest, WithoutADeviceEveryCommandIsSilent) {
   table_.modules[kModuleSound].Destructor();
   SilentPlatform silent;
