@@ -15,6 +15,7 @@
 #include "engine/core/core_services.h"
 #include "engine/core/errors.h"
 #include "engine/core/random_seed.h"
+#include "tests/private_folder.h"
 
 namespace {
 
@@ -161,7 +162,8 @@ TEST(CoreServices, ReturnedStringsReplaceAndFreeThePreviousOne) {
 
 TEST(CoreServices, MediaPathRewrittenOnlyForExistingUnpackedFiles) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "ta_core_media_test";
+  const test::PrivateFolder scratch("ta_core_media");
+  const fs::path folder = scratch.path();
   fs::create_directories(folder / "media");
   std::ofstream(folder / "media" / "tank.bmp") << "x";
 
@@ -183,7 +185,6 @@ TEST(CoreServices, MediaPathRewrittenOnlyForExistingUnpackedFiles) {
   std::memset(longName, 'a', sizeof longName);  // no terminator inside the buffer
   CoreResolveMediaPath(data, longName);
   EXPECT_EQ(longName[kMaxPath - 1], 'a');
-  fs::remove_all(folder);
 }
 
 }  // namespace
