@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/tread.h"
 
@@ -34,14 +36,17 @@ void GameMain() {
   }
   StopRecordingSound();  // sound 1 now holds the recording
 
-  const char* folder = std::getenv("TMPDIR");
-  const std::string saved = std::string(folder && *folder ? folder : "/tmp") + "/recording.wav";
-  SaveSound(saved.c_str(), 1);
+  // Saved in a new folder of this run's own in the temporary folder (TMPDIR): no other run's
+  // file is replaced, and nobody can put another file in its place.
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "recording-XXXXXX").string();
+  const std::string saved = !error && ::mkdtemp(folder.data()) ? folder + "/recording.wav" : "";
+  if (!saved.empty()) SaveSound(saved.c_str(), 1);
 
   // What the saved file holds: its header's rate, bits and byte count, and the loudest sample.
   unsigned char header[44] = {};
   int peak = 0;
-  if (std::FILE* file = std::fopen(saved.c_str(), "rb")) {
+  if (std::FILE* file = saved.empty() ? nullptr : std::fopen(saved.c_str(), "rb")) {
     if (std::fread(header, 1, sizeof header, file) == sizeof header) {
       short sample = 0;
       while (std::fread(&sample, 2, 1, file) == 1) peak = std::max(peak, std::abs(int(sample)));
@@ -53,6 +58,7 @@ void GameMain() {
   std::snprintf(figures, sizeof figures, "%u Hz, %u bits, %u bytes, %.2f s, peak %d%%", rate,
                 header[34], bytes, perSecond ? double(bytes) / perSecond : 0.0, peak * 100 / 32768);
   std::printf("recording.wav: %s\n", figures);
+  std::printf("saved as %s\n", saved.empty() ? "(no temporary folder)" : saved.c_str());
 
   PlaySound(1);
   while (ContinueLoop()) {

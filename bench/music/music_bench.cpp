@@ -30,9 +30,11 @@ const std::string& LongMp3() {
   static const std::string path = [] {
     const std::string p = "/tmp/ta_bench_music_10min.mp3";
     if (!std::filesystem::exists(p)) {
+      // A part file of this process's own: two benchmark runs may make the file at once.
+      const std::string part = p + ".part" + std::to_string(::getpid());
       const std::string cmd =
           "sox -n -r 44100 -c 2 -b 16 -t wav - synth 600 sine 200-2000 pinknoise vol 0.3 "
-          "2>/dev/null | lame --quiet -b 128 - " + p + ".part && mv " + p + ".part " + p;
+          "2>/dev/null | lame --quiet -b 128 - " + part + " && mv " + part + " " + p;
       if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", p.c_str());
     }
     return p;

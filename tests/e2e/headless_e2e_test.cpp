@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/imagefile/image_file.h"
+#include "tests/private_folder.h"
 
 namespace {
 
@@ -46,10 +47,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Temp(const std::string& name) {
-  return testing::TempDir() + "ta_e2e_" + name;
-}
-
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
@@ -63,6 +60,15 @@ std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
   return samples;
 }
 
+// Each test writes its keys, mixes and frames in a folder of its own.
+class HeadlessGame : public testing::Test {
+ protected:
+  std::string Temp(const std::string& name) const { return folder_ / name; }
+
+ private:
+  test::PrivateFolder folder_{"ta_e2e"};
+};
+
 long GameStartMs(const std::string& output) {
   const auto at = output.find("game start ");
   return at == std::string::npos ? -1 : std::atol(output.c_str() + at + 11);
@@ -71,7 +77,7 @@ long GameStartMs(const std::string& output) {
 // The demo: circle and fire (two kills, rams taken), restart with Control, drive, Escape. The
 // repeat runs from a folder without media: the runner finds them all the same. The first run
 // draws in two bands on two threads, the repeat on one thread: the same pictures.
-TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
+TEST_F(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
   const std::string args = "--frames 1000 --seed 1 --input '" + kHere + "/demo_keys.txt'";
   const std::string out = RunGame(args, kAssets, "TREAD_RENDER_THREADS=2");
   const std::vector<std::string> lines = Lines(out);
@@ -87,7 +93,7 @@ TEST(HeadlessGame, DemoRunMatchesTheReferenceAndRepeatsExactlyFromAnyFolder) {
   EXPECT_EQ(RunGame(args, elsewhere, "TREAD_RENDER_THREADS=1"), out);
 }
 
-TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
+TEST_F(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
   constexpr int kFireFrame = 30;
   const std::string quiet = Temp("quiet.txt"), fire = Temp("fire.txt");
   WriteFile(quiet, "0\n");
@@ -120,7 +126,7 @@ TEST(HeadlessGame, ShotSoundStartsAtTheFrameItWasFired) {
 // The song itself, not just any sound, is in the mix in every half second while the player is
 // alive: each window of the mix's left channel correlates with the decoded song at one lag
 // (about 1 where the song plays alone, 0.3 under a crash, near 0 at a wrong lag or in silence).
-TEST(HeadlessGame, SongPlaysThroughoutTheMix) {
+TEST_F(HeadlessGame, SongPlaysThroughoutTheMix) {
   const std::string keys = Temp("idle.txt"), wav = Temp("idle.wav");
   WriteFile(keys, "0\n");
   const std::string out = RunGame("--frames 400 --input '" + keys + "' --wav '" + wav + "'");
@@ -170,9 +176,8 @@ TEST(HeadlessGame, SongPlaysThroughoutTheMix) {
 
 // The walls show one even 1 px line on every side and leave the heads-up text beside the top
 // and left walls uncovered.
-TEST(HeadlessGame, WallsAreThinLinesThatLeaveTheHeadsUpTextReadable) {
+TEST_F(HeadlessGame, WallsAreThinLinesThatLeaveTheHeadsUpTextReadable) {
   const std::string folder = Temp("walls");
-  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
   RunGame("--frames 3 --png-every 2 --out '" + folder + "'");
   imagefile::LoadedImage shot, across, down;
   ASSERT_EQ(imagefile::loadImage(folder + "/frame-000002.png", {}, shot), imagefile::Status::Ok);
@@ -216,7 +221,7 @@ TEST(HeadlessGame, WallsAreThinLinesThatLeaveTheHeadsUpTextReadable) {
 }
 
 // A recording carries the seed its game ran with; the runner takes it unless --seed is given.
-TEST(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
+TEST_F(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
   const std::string withSeed = Temp("seeded.txt"), without = Temp("unseeded.txt");
   WriteFile(withSeed, "seed 77\n0 Up\n");
   WriteFile(without, "0 Up\n");
@@ -228,7 +233,7 @@ TEST(HeadlessGame, ScriptSeedLineSeedsTheRunLikeSeedArgument) {
 
 // Record and replay share one format: a scripted run's recording replays frame for frame, ends
 // with the state the run printed, and the run is the one it would have been unrecorded.
-TEST(HeadlessGame, ARecordingOfAScriptedRunReplaysFrameForFrame) {
+TEST_F(HeadlessGame, ARecordingOfAScriptedRunReplaysFrameForFrame) {
   const std::string recording = Temp("recorded.txt");
   const std::string played =
       RunGame("--frames 400 --seed 9 --input '" + kHere + "/demo_keys.txt' --record '" + recording + "'");
@@ -246,7 +251,7 @@ TEST(HeadlessGame, ARecordingOfAScriptedRunReplaysFrameForFrame) {
 }
 
 // The game knows its files: a folder without them is named with what it lacks, and no game runs.
-TEST(HeadlessGame, AMediaFolderWithoutTheGamesFilesIsRefused) {
+TEST_F(HeadlessGame, AMediaFolderWithoutTheGamesFilesIsRefused) {
   const std::string empty = Temp("no_media");
   std::system(("mkdir -p '" + empty + "'").c_str());
   const std::string command = "cd '" + empty + "' && '" + kRunner + "' --frames 50 --media '" +
@@ -263,9 +268,9 @@ TEST(HeadlessGame, AMediaFolderWithoutTheGamesFilesIsRefused) {
 }
 
 // Broken media are load errors, not crashes: the game runs on without those pictures and sounds.
-TEST(HeadlessGame, RunsWithCorruptMediaFiles) {
+TEST_F(HeadlessGame, RunsWithCorruptMediaFiles) {
   const std::string folder = Temp("corrupt_media");
-  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "' && cp '" + kAssets +
+  std::system(("mkdir -p '" + folder + "' && cp '" + kAssets +
                "'/* '" + folder + "'").c_str());
   auto cut = [&](const char* name, std::size_t keep) {
     std::ifstream in(folder + "/" + name, std::ios::binary);

@@ -14,11 +14,16 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/input.raw" SDL_DISKAUDIOF
 export TMPDIR="$work"
 timeout 30 "$example" --frames 200 >"$work/out.txt" 2>&1 || { cat "$work/out.txt"; fail "the example failed"; }
 grep -q "^recording.wav: 22050 Hz, 16 bits, " "$work/out.txt" || { cat "$work/out.txt"; fail "unexpected figures"; }
-# Two seconds when the input keeps pace (88,200 bytes); a starved audio thread on a loaded
-# machine may deliver less before the stop, but never other samples than the input played.
-bytes=$(( $(stat -c %s "$work/recording.wav") - 44 ))
-[ "$bytes" -ge 44100 ] && [ "$bytes" -le 88200 ] || fail "recording.wav holds $bytes sample bytes"
-cmp <(tail -c +45 "$work/recording.wav") <(head -c "$bytes" "$work/input.raw") ||
+# Two seconds are 88,200 bytes. The input arrives in blocks of 1024 frames (the capture device's
+# callback size) and the example waits 0.2 s past the two seconds for them, so at most the part
+# of one block still on its way at the stop may be missing; a whole block short is a fault.
+full=88200 block=$((1024 * 2))
+saved=$(sed -n 's/^saved as //p' "$work/out.txt")
+[[ "$saved" == "$work"/recording-*/recording.wav && -f "$saved" ]] || fail "no recording saved in TMPDIR: '$saved'"
+bytes=$(( $(stat -c %s "$saved") - 44 ))
+[ "$bytes" -gt $((full - block)) ] && [ "$bytes" -le "$full" ] ||
+  fail "recording.wav holds $bytes sample bytes, not $full (nor less than one $block-byte block fewer)"
+cmp <(tail -c +45 "$saved") <(head -c "$bytes" "$work/input.raw") ||
   fail "the recording differs from what the input played"
 [ "$(stat -c %a "$work/kvldata")" = 700 ] || fail "the temporary folder is not private"
 echo "ok: $bytes bytes recorded from the input, saved whole"

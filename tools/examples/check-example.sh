@@ -4,6 +4,10 @@
 set -euo pipefail
 program=$1 frames=$2 expected=$3
 shift 3
+# A temporary folder of the run's own for whatever the example keeps there.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work
 out=$("$program" --headless --digests --frames "$frames" "$@")
 last=$(grep '^frame ' <<<"$out" | tail -n1)
 [ -n "$last" ] || { echo "FAIL: $program presented no frame"; exit 1; }

@@ -2,6 +2,7 @@
 // 32-bit and a 16-bit display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -335,6 +336,87 @@ TEST_P(Draw2d, OutlinesMatchTheirWalks) {
   ClearScreen(kPaper);
   DrawCircle(100, 100, 0);
   EXPECT_EQ(lit(picture()), (Points{{100, 100}}));
+}
+
+// Outlines by what they are, not by the walk: a mistake shared by the walk and its copy above
+// cannot pass these. Every lit pixel lies close to the true curve, and every point of the true
+// curve has a lit pixel at most two pixels away; the outline is one closed 8-connected ring (each
+// pixel has two lit neighbours or more, but for the tips of an ellipse so flat that its halves
+// meet in one row on the axis); it is symmetric eight ways for circles, four ways for ellipses. Close means: for an ellipse, the curve passes less than one pixel from the pixel in x
+// and in y (its walk truncates towards the centre). The circle walk leaves the constant terms out
+// of its midpoint test, so its circles bulge outwards between the axes and the diagonals, by up to
+// 1.71 pixels as radii grow, and fall inside by under half a pixel: a radius one too small or
+// too large leaves that band.
+TEST_P(Draw2d, OutlinesLieOnTheirCurvesWithoutGaps) {
+  constexpr int kCx = 320, kCy = 240;
+  const struct {
+    bool circle;
+    int a, b;  // radius, or x and y radii
+  } cases[] = {{true, 1, 0},   {true, 2, 0},    {true, 3, 0},    {true, 7, 0},    {true, 17, 0},
+               {true, 50, 0},  {true, 100, 0},  {true, 239, 0},  {false, 20, 10}, {false, 7, 40},
+               {false, 2, 5},  {false, 100, 3}, {false, 50, 50}, {false, 200, 150},
+               {false, 319, 239}};
+  for (const auto& c : cases) {
+    const double rx = c.a, ry = c.circle ? c.a : c.b;
+    SCOPED_TRACE(testing::Message() << (c.circle ? "circle " : "ellipse ") << rx << " x " << ry);
+    ClearScreen(kPaper);
+    if (c.circle)
+      DrawCircle(kCx, kCy, c.a);
+    else
+      DrawEllipse(kCx, kCy, c.a, c.b);
+    Points ring;  // offsets from the centre
+    for (const Point& p : lit(picture())) ring.insert({p.first - kCx, p.second - kCy});
+    ASSERT_FALSE(ring.empty());
+
+    // x²/rx² + y²/ry² - 1 is below 0 inside and above it outside, and it is a sum of one term per
+    // axis: its least and greatest values over a box come from each axis alone.
+    auto curveCrosses = [&](double x, double y) {
+      auto least = [](double lo, double hi) { return lo <= 0 && hi >= 0 ? 0.0 : std::min(lo * lo, hi * hi); };
+      auto most = [](double lo, double hi) { return std::max(lo * lo, hi * hi); };
+      const double low = least(x - 1, x + 1) / (rx * rx) + least(y - 1, y + 1) / (ry * ry) - 1;
+      const double high = most(x - 1, x + 1) / (rx * rx) + most(y - 1, y + 1) / (ry * ry) - 1;
+      return low < 0 && high > 0;  // strictly: the curve is inside the box, not on its edge
+    };
+    int far = 0, lonely = 0, asymmetric = 0;
+    for (const auto& [x, y] : ring) {
+      const double out = std::hypot(x, y) - rx;
+      far += c.circle ? !(out > -0.5 && out < 1.75) : !curveCrosses(x, y);
+      int neighbours = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) neighbours += (dx || dy) && ring.count({x + dx, y + dy});
+      lonely += neighbours < 2 && (c.circle || (x != 0 && y != 0));
+      std::vector<Point> mirrors = {{-x, y}, {x, -y}, {-x, -y}};
+      if (c.circle) mirrors.insert(mirrors.end(), {{y, x}, {-y, x}, {y, -x}, {-y, -x}});
+      for (const Point& m : mirrors) asymmetric += !ring.count(m);
+    }
+    EXPECT_EQ(far, 0) << "pixels off the curve";
+    EXPECT_EQ(lonely, 0) << "the ring has ends";
+    EXPECT_EQ(asymmetric, 0) << "pixels without their mirror images";
+
+    // One ring: everything reachable from one pixel through 8-neighbours.
+    Points seen{*ring.begin()};
+    std::vector<Point> todo{*ring.begin()};
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (ring.count({x + dx, y + dy}) && seen.insert({x + dx, y + dy}).second) todo.push_back({x + dx, y + dy});
+    }
+    EXPECT_EQ(seen.size(), ring.size()) << "the outline falls apart";
+
+    // The true curve, a quarter pixel at a time, never strays far from the lit pixels.
+    const int steps = static_cast<int>(std::ceil(2 * M_PI * std::max(rx, ry) * 4));
+    int uncovered = 0;
+    for (int i = 0; i < steps; ++i) {
+      const double t = 2 * M_PI * i / steps, x = rx * std::cos(t), y = ry * std::sin(t);
+      bool near = false;
+      for (int px = int(std::ceil(x - 2)); px <= int(std::floor(x + 2)); ++px)
+        for (int py = int(std::ceil(y - 2)); py <= int(std::floor(y + 2)); ++py) near |= ring.count({px, py}) > 0;
+      uncovered += !near;
+    }
+    EXPECT_EQ(uncovered, 0) << "a gap in the outline";
+  }
 }
 
 // Lines and boxes under the device's fill rules: a line leaves out its last pixel, a box

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/memblock/memblock_module.h"
 #include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
+#include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
 #include "engine/tread.h"
@@ -480,6 +482,52 @@ TEST_F(Memblocks, SoundsMakeBlocksAndBlocksMakeSoundsByteForByte) {
     EXPECT_EQ(Contents(5), block);
     ASSERT_EQ(*code_, 0);
   }
+}
+
+// One block's header against bytes written out by hand, both ways: the round trip above would
+// pass a field read and written in the same wrong place. Stereo 16-bit at 8000 Hz makes every
+// field different (tag 1, 2 channels, 8000 Hz, 32000 bytes a second, 4-byte frames, 16 bits).
+TEST_F(Memblocks, SoundBlockHeaderIsTheWaveFormatFieldByField) {
+  const Bytes blockHeader = {0x01, 0, 0, 0,  0x02, 0, 0, 0,  0x40, 0x1F, 0, 0,  0x00, 0x7D, 0, 0,
+                             0x04, 0, 0, 0,  0x10, 0, 0, 0,  0x00, 0,    0, 0};
+  const Bytes waveFormat = {0x01, 0, 0x02, 0, 0x40, 0x1F, 0, 0, 0x00, 0x7D, 0, 0, 0x04, 0, 0x10, 0, 0, 0};
+  Bytes samples(400);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7 + 3);
+
+  // A WAV file of those samples, loaded as a sound, makes a block with that header.
+  Bytes file = {'R', 'I', 'F', 'F', 0xB4, 0x01, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
+  file.insert(file.end(), waveFormat.begin(), waveFormat.begin() + 16);
+  file.insert(file.end(), {'d', 'a', 't', 'a', 0x90, 0x01, 0, 0});  // 400 bytes
+  file.insert(file.end(), samples.begin(), samples.end());
+  ASSERT_EQ(file.size(), 8u + 0x1B4);
+  const std::string path = dir_ + "/by-hand.wav";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+  std::fclose(out);
+  LoadSound(path.c_str(), 1);
+  ASSERT_EQ(SoundExist(1), 1);
+  MakeMemblockFromSound(1, 1);
+  const Bytes made = Contents(1);
+  ASSERT_EQ(made.size(), 28u + samples.size());
+  EXPECT_EQ(Bytes(made.begin(), made.begin() + 28), blockHeader);
+  EXPECT_EQ(Bytes(made.begin() + 28, made.end()), samples);
+
+  // A block with that header makes a sound of that wave format and those samples.
+  Bytes block = blockHeader;
+  block.insert(block.end(), samples.begin(), samples.end());
+  Put(2, block);
+  MakeSoundFromMemblock(2, 2);
+  ASSERT_EQ(SoundExist(2), 1);
+  std::uint8_t format[18];
+  std::uint8_t* data = nullptr;
+  std::uint32_t bytes = 0;
+  GetSoundData(2, format, &data, &bytes, nullptr, nullptr, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Bytes(format, format + 18), waveFormat);
+  EXPECT_EQ(Bytes(data, data + bytes), samples);
+  GetSoundData(data);
+  EXPECT_EQ(*code_, 0);
 }
 
 TEST_F(Memblocks, BadSoundConversionsChangeNothing) {

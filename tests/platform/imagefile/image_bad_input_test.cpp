@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "platform/imagefile/image_file.h"
 #include "tests/platform/files/stuck_fifo.h"
+#include "tests/private_folder.h"
 
 namespace imagefile {
 namespace {
@@ -153,7 +154,8 @@ TEST(ImageFileBadInput, PixelsThatCannotBeAllocatedFailTheLoad) {
 }
 
 TEST(ImageFileBadInput, FileNamesAndOptions) {
-  const std::string dir = ::testing::TempDir();
+  const ::test::PrivateFolder folder("ta_imagefile");
+  const std::string dir = folder.path() + "/";
   const std::string textAsBmp = dir + "imagefile_text.bmp", pngAsBmp = dir + "imagefile_png.bmp";
   std::ofstream(textAsBmp) << "this is not a bitmap at all";
   const Bytes png = fixture("png_gray.png");

@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "platform/imagefile/image_file.h"
+#include "tests/private_folder.h"
 
 namespace imagefile {
 namespace {
@@ -323,7 +324,8 @@ TEST(ImageFileInfo, FromAFileReadsOnlyWhatTheHeaderCheckNeeds) {
       {"PNG chunk before the data", png, Status::Ok, false},
       {"JPEG segment before the frame", jpeg, Status::Ok, false},
   };
-  const std::string path = ::testing::TempDir() + "imagefile_info_read";
+  const ::test::PrivateFolder folder("ta_imagefile");
+  const std::string path = folder / "info_read";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));

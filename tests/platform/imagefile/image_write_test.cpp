@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/imagefile/image_file.h"
+#include "tests/private_folder.h"
 
 namespace imagefile {
 namespace {
@@ -22,7 +23,13 @@ ArgbImage gradient(bool withAlpha) {
   return img;
 }
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "imagefile_" + name; }
+// Each test runs as a process of its own, so one folder per process is one per test.
+const ::test::PrivateFolder& folder() {
+  static const ::test::PrivateFolder kFolder("ta_imagefile");
+  return kFolder;
+}
+
+std::string tempPath(const std::string& name) { return folder() / name; }
 
 ArgbImage saveAndLoad(SaveFormat format, const ArgbView& view, const std::string& name, FileType expectedType) {
   const std::string path = tempPath(name);
@@ -160,7 +167,7 @@ TEST(ImageFileSaveLoad, BadViewsAndDestinationsFailCleanly) {
   const std::string fifo = tempPath("fifo.bmp");
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& target : {fifo, std::string("/dev/null"), ::testing::TempDir()}) {
+  for (const std::string& target : {fifo, std::string("/dev/null"), folder().path()}) {
     SCOPED_TRACE(target);
     EXPECT_EQ(saveImage(target, SaveFormat::Bmp, good), Status::WriteFailed);
   }
