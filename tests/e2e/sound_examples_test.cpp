@@ -94,7 +94,7 @@ class SoundExamples : public testing::Test {
   Sound Play(const std::string& name, int frames, const std::string& options = "") {
     const std::string wav = folder_ / (name + ".wav");
     const std::string command = "cd '" + folder_.path() + "' && TMPDIR='" + folder_.path() + "' '" + kExamples + "/example-" + name +
-                                "' --headless --frames " + std::to_string(frames) + " --wav '" + wav +
+                                "' --headless --digests --frames " + std::to_string(frames) + " --wav '" + wav +
                                 "' " + options + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
