@@ -140,6 +140,25 @@ void BM_Device_GameFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_Device_GameFrame);
 
+// The raster plan's cost: one small sprite drawn again and again with nothing changed (the plan
+// reused), and with a state flipped before each draw (the plan compiled each time).
+void BM_Device_PlanCache(benchmark::State& st) {
+  const bool miss = st.range(0) != 0;
+  DeviceRig rig(true);
+  rig.dev->setTexture(0, rig.sprite);
+  const gfx::VertexXyzRhwDiffuseTex1 q[4] = {{9.5f, 13.5f, 0, 1, 0xFFFFFFFF, 0, 1},
+                                             {9.5f, 9.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                                             {13.5f, 13.5f, 0, 1, 0xFFFFFFFF, 1, 1},
+                                             {13.5f, 9.5f, 0, 1, 0xFFFFFFFF, 1, 0}};
+  std::uint32_t ref = 0;
+  for (auto _ : st) {
+    if (miss) rig.dev->setRenderState(gfx::RenderState::AlphaRef, ref++ & 1);
+    rig.quad(q);
+  }
+  st.SetLabel(miss ? "miss: a state changed before each draw" : "hit: nothing changed");
+}
+BENCHMARK(BM_Device_PlanCache)->ArgName("miss")->Arg(0)->Arg(1);
+
 // ---- memcpy --------------------------------------------------------------------------------
 
 void BM_Memcpy_FullScreen(benchmark::State& st) {

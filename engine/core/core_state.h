@@ -16,6 +16,7 @@ struct CoreState {
   std::uint32_t frameIntervalMs = 0;
   std::uint32_t frameSkipMs = 0;
   std::uint32_t lastFrameTime = 0;
+  std::uint64_t lastFrameUs = 0;  // the same moment on the window system's finer clock
   std::uint8_t sceneOpen = 0;
   std::uint8_t displayReady = 0;
   std::uint8_t drawReady = 0;

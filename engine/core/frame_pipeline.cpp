@@ -191,16 +191,25 @@ void RunPipeline() {
     // Wait in the window system until a message arrives or the frame is due: the same
     // messages are handled as a busy poll would, without burning the core.
     // A frame already due goes ahead without a pump.
-    while (Now() - c.lastFrameTime < c.frameIntervalMs) {
-      if (PumpMessages() == 1) return;
-      const std::uint32_t elapsed = Now() - c.lastFrameTime;
-      if (elapsed >= c.frameIntervalMs) break;
-      if (c.windows) c.windows->waitMessage(c.frameIntervalMs - elapsed);
+    // The deadline is kept on the finer clock, so whole-millisecond rounding adds no error;
+    // commands still see whole milliseconds.
+    if (c.windows) {
+      const std::uint64_t interval = std::uint64_t{c.frameIntervalMs} * 1000;
+      while (c.windows->nowUs() - c.lastFrameUs < interval) {
+        if (PumpMessages() == 1) return;
+        const std::uint64_t elapsed = c.windows->nowUs() - c.lastFrameUs;
+        if (elapsed >= interval) break;
+        c.windows->waitMessageUs(interval - elapsed);
+      }
+    } else {
+      while (Now() - c.lastFrameTime < c.frameIntervalMs)
+        if (PumpMessages() == 1) return;
     }
   }
   if (e.modules[kModuleInput].Update) e.modules[kModuleInput].Update();
   if (c.frameHook) c.frameHook();
   c.lastFrameTime = Now();
+  if (c.windows) c.lastFrameUs = c.windows->nowUs();
   if (!c.drawReady) return;
 
   if (e.sprites.SaveBackdrop) e.sprites.SaveBackdrop();

@@ -1,6 +1,17 @@
 // Software graphics device with the conventions of a fixed-function 3D interface of the Direct3D 9
 // kind, for the display, image, sprite, text and 2D-drawing libraries.
 //
+// How a sprite becomes pixels: the sprite library hands drawQuadList its visible sprites in
+// drawing order, in runs that share a texture. The device compiles its states into a raster
+// plan (a Rasterizer: kernels, blend, texture, clip) when a state has changed since the last
+// draw, and only rebinds the texture between runs. With one thread each quad goes straight to
+// the plan: Rasterizer::quad snaps it to the sub-pixel grid, sets up its edges and attribute
+// planes, and fills its rows with the row kernels of span_kernels (an axis-aligned sprite
+// sets up its texel columns once for all rows). With more threads the device only records the
+// quad and the plan's index in a DrawQueue; when the pixels are needed, each band thread walks
+// the recorded list in order and sets up and fills the rows of its own band, so the picture is
+// the one-thread picture bit for bit.
+//
 // Objects: GraphicsSystem (adapters, modes, format checks, device creation) -> Device (scene,
 // clear, states, drawing, present) -> Surface, Texture, VertexBuffer, StateBlock. Every object
 // is reference counted: it is created with one reference, addRef() adds one, release() drops one

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/raster_math.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/span_kernels.h"
 
@@ -17,29 +18,8 @@ namespace gfx {
 
 namespace {
 
-constexpr int kSub = 256;  // 2 kSub = 1 << 9
 // Endpoints farther out are first clipped to this box, which keeps every product in 64 bits.
 constexpr double kLineGuard = 16384.0;
-
-inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  std::int64_t q = a / b;
-  if ((a % b) != 0 && a < 0) --q;
-  return q;
-}
-
-inline bool depthPasses(std::uint32_t func, float a, float b) {
-  switch (func) {
-    case compare::Never: return false;
-    case compare::Less: return a < b;
-    case compare::Equal: return a == b;
-    case compare::LessEqual: return a <= b;
-    case compare::Greater: return a > b;
-    case compare::NotEqual: return a != b;
-    case compare::GreaterEqual: return a >= b;
-    default: return true;
-  }
-}
-
 
 // floor(p_i + 1/2) for p_i = (A + D i / n) / kSub, stepped without division.
 struct AxisWalk {
@@ -78,7 +58,7 @@ void solidLine(AxisWalk wx, AxisWalk wy, std::int64_t count, const Rect& clip,
     if constexpr (Depth != 0) {
       float& stored = depth[static_cast<std::size_t>(y) * depthPitch + static_cast<std::size_t>(x)];
       if constexpr ((Depth & 1) != 0)
-        if (!depthPasses(zFunc, z, stored)) continue;
+        if (!comparePasses(zFunc, z, stored)) continue;
       if constexpr ((Depth & 2) != 0) stored = z;
     }
     std::uint8_t* p = base + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * Bytes;
@@ -101,7 +81,7 @@ void solidLineInside(std::uint8_t* p, std::int64_t count, std::ptrdiff_t step,
                      std::ptrdiff_t dCarryStep, std::uint32_t zFunc, float z) {
   for (std::int64_t i = 0; i < count; ++i) {
     bool draw = true;
-    if constexpr ((Depth & 1) != 0) draw = depthPasses(zFunc, z, *dp);
+    if constexpr ((Depth & 1) != 0) draw = comparePasses(zFunc, z, *dp);
     if (draw) {
       if constexpr ((Depth & 2) != 0) *dp = z;
       if constexpr (Bytes == 4) {
@@ -233,7 +213,7 @@ void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
       float pending = 0;
       // A depth cleared whole and only tested needs no per-pixel values.
       if (depthMode == 1 && s_.depth->pendingDepth(pending)) {
-        if (!depthPasses(s_.zFunc, a.z, pending)) return;
+        if (!comparePasses(s_.zFunc, a.z, pending)) return;
         depthMode = 0;
       } else {
         depth = s_.depth->depth();

@@ -6,25 +6,18 @@
 #include <vector>
 
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/raster_math.h"
 #include "platform/gfx/span_kernels.h"
 
 namespace gfx {
 
 namespace {
 
-constexpr int kSub = 256;           // sub-pixel steps per pixel (vertex snapping)
 constexpr float kGuard = 16384.0f;  // beyond this, triangles are clipped geometrically
 constexpr int kChunk = 256;         // pixels per kernel call
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr double kLimitPos = 1125899906842624.0;  // 2^50
 constexpr double kLimitStep = 1099511627776.0;    // 2^40
-
-inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
-  std::int64_t q = a / b;
-  if ((a % b) != 0 && a < 0) --q;
-  return q;
-}
-inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 inline std::int64_t toFixed(double v, double limit) {
   if (!(v > -limit)) v = -limit;  // also catches NaN
@@ -61,19 +54,6 @@ inline std::uint32_t channel(std::uint32_t c, int i) { return (c >> (24 - 8 * i)
 inline std::uint32_t modulate(std::uint32_t a, std::uint32_t b) {
   return mul255(a >> 24, b >> 24) << 24 | mul255((a >> 16) & 255, (b >> 16) & 255) << 16 |
          mul255((a >> 8) & 255, (b >> 8) & 255) << 8 | mul255(a & 255, b & 255);
-}
-
-inline bool passes(std::uint32_t func, double a, double b) {
-  switch (func) {
-    case compare::Never: return false;
-    case compare::Less: return a < b;
-    case compare::Equal: return a == b;
-    case compare::LessEqual: return a <= b;
-    case compare::Greater: return a > b;
-    case compare::NotEqual: return a != b;
-    case compare::GreaterEqual: return a >= b;
-    default: return true;
-  }
 }
 
 inline std::uint32_t blendFactor(std::uint32_t f, std::uint32_t s, std::uint32_t d, int ch) {
@@ -792,10 +772,10 @@ void Rasterizer::writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32
                            s_.target->format() == Format::X1R5G5B5;
   for (int i = 0; i < n; ++i) {
     const std::uint32_t sc = src ? src[i] : solid;
-    if (s_.alphaTest && !passes(s_.alphaFunc, sc >> 24, s_.alphaRef & 255)) continue;
+    if (s_.alphaTest && !comparePasses<std::uint32_t>(s_.alphaFunc, sc >> 24, s_.alphaRef & 255)) continue;
     if (zrow) {
       const float zi = static_cast<float>(z + dz * i);
-      if (s_.depthTest && !passes(s_.zFunc, zi, zrow[i])) continue;
+      if (s_.depthTest && !comparePasses(s_.zFunc, zi, zrow[i])) continue;
       if (s_.depthWrite) zrow[i] = zi;
     }
     if (!s_.blend) {

@@ -97,6 +97,7 @@ class HeadlessWindowSystem final : public WindowSystem {
   void postMessage(const Message& msg) override;
   void waitMessage(std::uint32_t timeoutMs) override;
   std::uint32_t nowMs() override { return static_cast<std::uint32_t>(now_); }
+  std::uint64_t nowUs() override { return now_ * 1000; }
   void sleepMs(std::uint32_t ms) override;
   void messageBox(const std::string& text, const std::string& caption) override;
   void setCursor(CursorShape shape) override { cursorShape_ = shape; }

@@ -399,6 +399,25 @@ class SdlWindowSystem final : public WindowSystem {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   void sleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  std::uint64_t nowUs() override {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  // The window system's wait has millisecond steps and wakes late by up to one: it takes the
+  // whole milliseconds but the last, and a plain sleep the rest (a message arriving then waits
+  // at most that long).
+  void waitMessageUs(std::uint64_t timeoutUs) override {
+    const std::uint64_t deadline = nowUs() + timeoutUs;
+    if (timeoutUs >= 2000) waitMessage(static_cast<std::uint32_t>(std::min<std::uint64_t>(timeoutUs / 1000 - 1, INT_MAX)));
+    {
+      std::lock_guard lock(mutex_);
+      if (!posted_.empty() || !pending_.empty()) return;
+    }
+    if (eventsReady_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    const std::uint64_t now = nowUs();
+    if (now < deadline) std::this_thread::sleep_for(std::chrono::microseconds(deadline - now));
+  }
 
   void messageBox(const std::string& text, const std::string& caption) override {
     // No owner window: the box stands on its own, as the engine's error boxes do.

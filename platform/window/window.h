@@ -3,6 +3,7 @@
 // headless one (no window, a virtual clock, scripted events) for tests and the headless runner.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,6 +104,12 @@ class WindowSystem {
 
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   virtual std::uint32_t nowMs() = 0;
+  // The same clock in microseconds, not wrapping, for waits finer than a millisecond; and a
+  // wait for a message of at most timeoutUs. Without a finer clock: the millisecond ones.
+  virtual std::uint64_t nowUs() { return static_cast<std::uint64_t>(nowMs()) * 1000; }
+  virtual void waitMessageUs(std::uint64_t timeoutUs) {
+    waitMessage(static_cast<std::uint32_t>(std::min<std::uint64_t>((timeoutUs + 999) / 1000, 0xFFFFFFFFu)));
+  }
   virtual void sleepMs(std::uint32_t ms) = 0;
 
   // Blocks until closed on a desktop; headless records the text and returns.
