@@ -383,5 +383,27 @@ TEST_F(SoundLoadTest, TheGameSoundsLoadAndPlayIntoTheMix) {
   }
 }
 
+// Started outside any engine with no platform attached, the library has no device: every
+// command is silent and nothing is recorded.
+TEST(SoundWithoutPlatform, StartsSilent) {
+  ASSERT_EQ(EnginePlatform(), nullptr);
+  EntryTable table{};
+  CoreData core{};
+  ResetCoreData(core);
+  std::int32_t error = 0;
+  SoundFillSlots(table);
+  ModuleSlots& slots = table.modules[kModuleSound];
+  slots.Constructor(nullptr);
+  slots.SetErrorHandler(&error);
+  slots.PassCoreData(&core);
+  EXPECT_EQ(table.sound.Device(), nullptr);
+  LoadSound("missing.wav", 1);
+  PlaySound(1);
+  EXPECT_EQ(SoundExist(1), 0);
+  EXPECT_EQ(error, 0);
+  slots.Destructor();
+  SetCoreErrorHolder(nullptr);
+}
+
 }  // namespace
 }  // namespace sound_test
