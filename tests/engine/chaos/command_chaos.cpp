@@ -1,7 +1,7 @@
 // A seeded random caller of every public command on the headless backend: adversarial
 // arguments, Sync and scripted input in between. It fails on a crash, a sanitizer report, a
-// call that takes over 2 s or memory that keeps growing, and then prints the seed and the last
-// 30 calls so the run can be replayed.
+// call that takes over 2 s or memory that grows past what its live objects hold, and then prints
+// the seed and the last 30 calls so the run can be replayed.
 //   command_chaos --seed S --calls N --data DIR
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,7 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/core_state.h"
 #include "engine/headless_engine.h"
+#include "engine/sound/sound_buffers.h"
+#include "engine/sound/sound_module.h"
 #include "engine/tread.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard/scan_codes.h"
@@ -39,6 +42,9 @@ namespace fs = std::filesystem;
 constexpr int kLogLines = 30;
 constexpr int kLineBytes = 240;
 constexpr std::int64_t kHangMs = 2000;
+// Resident memory that comes and goes beside the objects: allocator pools, caches, threads'
+// stacks. Seeds 1 to 8 grew up to 6.4 MB more than their live objects.
+constexpr long kSlackKb = 16 * 1024;
 
 // The last calls, kept in fixed buffers so a signal handler can print them.
 struct CallLog {
@@ -227,6 +233,29 @@ long ResidentKb() {
   return -1;
 }
 
+// The numbers the calls draw: 1 to 8 most often, -2000 to 2000, and a few extremes.
+std::vector<int> ReachableNumbers() {
+  std::vector<int> out = {INT_MIN, INT_MAX, 22000000, 22000001};
+  for (int n = -2000; n <= 2000; ++n) out.push_back(n);
+  return out;
+}
+
+// What the live objects hold: the pixels of images, the bytes of memory blocks, and each sound's
+// buffer with the copy of its samples kept beside it. The error code is left as it was.
+std::uint64_t LiveBytes() {
+  std::int32_t& code = TheCoreState().runtimeError;
+  const std::int32_t before = code;
+  std::uint64_t bytes = 0;
+  for (const int n : ReachableNumbers()) {
+    if (ImageExist(n)) bytes += 4ull * static_cast<std::uint32_t>(ImageWidth(n)) * static_cast<std::uint32_t>(ImageHeight(n));
+    if (MemblockExist(n)) bytes += static_cast<std::uint32_t>(GetMemblockSize(n));
+    if (const SoundEntry* entry = sound::TheSoundState().table.Find(n); entry && entry->sound)
+      bytes += 2ull * entry->sound->bufferBytes;
+  }
+  code = before;
+  return bytes;
+}
+
 // Random device input, extremes included, through the backend's script.
 void PushInput(ChaosArgs& a) {
   using platform::ScriptEvent;
@@ -254,6 +283,7 @@ void ChaosMain() {
   ChaosArgs args(g_settings.seed, files);
   const std::size_t commandCount = sizeof kCommands / sizeof kCommands[0];
   long quarterKb = -1;
+  std::uint64_t quarterLive = 0;
   for (std::uint64_t i = 0; i < g_settings.calls; ++i) {
     if (args.Pick(20) == 0) PushInput(args);
     const ChaosCommand& c = args.Pick(10) == 0 ? ChaosCommand{"Sync", [](ChaosArgs& a) { a.Calling(); Sync(); }}
@@ -264,23 +294,32 @@ void ChaosMain() {
     args.Begin(c.name);
     c.call(args);
     args.Finished();
-    if (i == g_settings.calls / 4) quarterKb = ResidentKb();
+    if (i == g_settings.calls / 4) {
+      quarterKb = ResidentKb();
+      quarterLive = LiveBytes();
+    }
   }
   int objects = 0;
   for (int id = 1; id <= 8; ++id) objects += ImageExist(id) + SpriteExist(id) + SoundExist(id) + MusicExist(id);
   std::printf("command_chaos: %d of 32 small-numbered objects exist at the end, %llu frames presented\n", objects,
               static_cast<unsigned long long>(g_windows->presentedFrames()));
-  // Every object the numbers could reach is in play by now; more calls must not mean more memory.
+  // More calls must not mean more memory than the objects alive at the end hold beyond those
+  // alive at the first quarter.
   const long endKb = ResidentKb();
+  const std::uint64_t endLive = LiveBytes();
+  const long liveGrowthKb = endLive > quarterLive ? static_cast<long>((endLive - quarterLive) / 1024) : 0;
+  std::printf("command_chaos: seed %u, %llu calls of %zu commands, resident %ld KB then %ld KB, "
+              "live objects %llu KB then %llu KB\n",
+              g_settings.seed, static_cast<unsigned long long>(g_log.count), commandCount, quarterKb, endKb,
+              static_cast<unsigned long long>(quarterLive / 1024), static_cast<unsigned long long>(endLive / 1024));
 #if !defined(__SANITIZE_ADDRESS__)
-  if (quarterKb > 0 && endKb - quarterKb > 48 * 1024) {
-    std::fprintf(stderr, "command_chaos: resident memory grew from %ld KB to %ld KB\n", quarterKb, endKb);
+  if (quarterKb > 0 && endKb - quarterKb > liveGrowthKb + kSlackKb) {
+    std::fprintf(stderr, "command_chaos: resident memory grew by %ld KB, the live objects by %ld KB\n",
+                 endKb - quarterKb, liveGrowthKb);
     PrintLog();
     g_failed = true;
   }
 #endif
-  std::printf("command_chaos: seed %u, %llu calls of %zu commands, resident %ld KB then %ld KB\n",
-              g_settings.seed, static_cast<unsigned long long>(g_log.count), commandCount, quarterKb, endKb);
 }
 
 void Watchdog() {
@@ -296,8 +335,12 @@ void Watchdog() {
 }
 
 void MakeWorkFolder(const std::string& data) {
-  char pattern[] = "/tmp/ta_chaos_XXXXXX";
-  g_settings.work = ::mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "ta_chaos_XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("command_chaos: no work folder");
+    std::exit(1);
+  }
+  g_settings.work = pattern;
   const fs::path d(data), w(g_settings.work);
   const std::pair<const char*, const char*> copies[] = {
       {"images/seeds/bmp24.bmp", "picture.bmp"}, {"images/png_palette_trns.png", "picture.png"},

@@ -342,11 +342,12 @@ TEST_P(Draw2d, OutlinesMatchTheirWalks) {
 // cannot pass these. Every lit pixel lies close to the true curve, and every point of the true
 // curve has a lit pixel at most two pixels away; the outline is one closed 8-connected ring (each
 // pixel has two lit neighbours or more, but for the tips of an ellipse so flat that its halves
-// meet in one row on the axis); it is symmetric eight ways for circles, four ways for ellipses. Close means: for an ellipse, the curve passes less than one pixel from the pixel in x
-// and in y (its walk truncates towards the centre). The circle walk leaves the constant terms out
-// of its midpoint test, so its circles bulge outwards between the axes and the diagonals, by up to
-// 1.71 pixels as radii grow, and fall inside by under half a pixel: a radius one too small or
-// too large leaves that band.
+// meet in one row on the axis); it is symmetric eight ways for circles, four ways for ellipses.
+// Close means: for an ellipse, the curve passes less than one pixel from the pixel in x and in y
+// (its walk truncates towards the centre). The circle walk leaves the constant terms out of its
+// midpoint test, so its circles bulge outwards between the axes and the diagonals, by up to 1.71
+// pixels as radii grow, and fall inside by under half a pixel: a radius one too small or too
+// large leaves that band.
 TEST_P(Draw2d, OutlinesLieOnTheirCurvesWithoutGaps) {
   constexpr int kCx = 320, kCy = 240;
   const struct {
