@@ -92,6 +92,10 @@ struct EngineStartup {
 // run the game. Returns the process exit code (1 when the window cannot be created).
 int RunEngine(const EngineStartup& startup);
 
+// A write past the file-size limit (ulimit -f) fails with an error the writer handles, rather
+// than killing the game mid-save with SIGXFSZ. A handler the program set stays.
+void IgnoreFileSizeSignal();
+
 // After the game: every module's Destructor, later modules first, then the core back to its
 // state at program start with no platform attached, so the platform can go and another engine
 // can start in the same process.

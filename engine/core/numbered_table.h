@@ -28,7 +28,8 @@ class NumberedTable {
   }
   // Place in creation order, or -1.
   int IndexOf(std::int32_t number) const {
-    if (keys_.empty()) return -1;
+    // The lowest number marks free cells: it never names a record.
+    if (keys_.empty() || number == kEmpty) return -1;
     for (std::size_t h = Hash(number);; h = (h + 1) & mask_) {
       if (keys_[h] == number) return places_[h];
       if (keys_[h] == kEmpty) return -1;

@@ -1,5 +1,6 @@
 // Program start: the entry table filled, the error holder, the window and display, the modules in
 // their fixed order, the warm-up frames, then the game.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,7 +135,13 @@ std::int32_t CreateEngineWindow(std::int32_t mode, std::int32_t width, std::int3
   return 0;
 }
 
+void IgnoreFileSizeSignal() {
+  struct sigaction now {};
+  if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
 int RunEngine(const EngineStartup& startup) {
+  IgnoreFileSizeSignal();
   ResetCoreState();
   CoreState& c = TheCoreState();
   AttachEnginePlatform(startup.platform);

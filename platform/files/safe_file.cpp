@@ -91,12 +91,28 @@ bool givenFileExists(const std::string& path) {
   return true;
 }
 
-bool replaceableTarget(const std::string& path) {
-  if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return false;
+// A target that may be replaced: nothing, or a regular file (never a link) this user may
+// write; errno set when not.
+static bool targetAllowed(const std::string& path) {
+  if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
-  if (errno != ENOENT) return false;
-  return ::stat(folderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool replaceableTarget(const std::string& path) {
+  if (!targetAllowed(path)) return false;
+  const std::string folder = folderOf(path);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool writeAll(int fd, const void* data, std::size_t bytes) {
@@ -111,20 +127,78 @@ bool writeAll(int fd, const void* data, std::size_t bytes) {
   return true;
 }
 
+bool PendingFile::open(const std::string& path, unsigned mode) {
+  abandon();
+  if (!targetAllowed(path)) return false;
+  fd_ = createBeside(path, mode, pending_);
+  if (fd_ < 0) return false;
+  target_ = path;
+  return true;
+}
+
+bool PendingFile::write(const void* data, std::size_t bytes) {
+  if (fd_ < 0) return false;
+  if (writeAll(fd_, data, bytes)) return true;
+  abandon();
+  return false;
+}
+
+bool PendingFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+  if (fd_ < 0) return false;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::pwrite(fd_, p, bytes, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      abandon();
+      return false;
+    }
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool PendingFile::commit(Durability durability) {
+  if (fd_ < 0) return false;
+  // The replaced file's permissions (and owner, where allowed) carry over to the new one.
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    struct stat mine {};
+    if (::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
+      (void)!::fchown(fd_, old.st_uid, old.st_gid);  // only root may give a file away
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+      abandon();
+      return false;
+    }
+  }
+  bool ok = durability != Durability::Synced || ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (ok && ::rename(pending_.c_str(), target_.c_str()) == 0) {
+    pending_.clear();
+    return true;
+  }
+  ::unlink(pending_.c_str());
+  pending_.clear();
+  return false;
+}
+
+void PendingFile::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(pending_.c_str());
+  pending_.clear();
+}
+
 bool writeFileAtomically(const std::string& path, const FileFiller& fill, unsigned mode,
                          Durability durability) {
-  if (path.empty() || path.back() == '/') return false;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  std::string tempPath;
-  const int fd = createBeside(path, mode, tempPath);
-  if (fd < 0) return false;
-  bool ok = fill(fd);
-  if (durability == Durability::Synced) ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tempPath.c_str(), path.c_str()) == 0) return true;
-  ::unlink(tempPath.c_str());
-  return false;
+  PendingFile file;
+  if (!file.open(path, mode)) return false;
+  if (!fill(file.fd())) return false;
+  return file.commit(durability);
 }
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,

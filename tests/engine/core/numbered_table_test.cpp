@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ TEST(NumberedTable, MatchesALinearListThroughRandomAddsAndRemoves) {
   }
   EXPECT_FALSE(table.Find(0));
   EXPECT_FALSE(table.Find(-5));
+  // The lowest number is what marks a free cell inside the table: still no record.
+  EXPECT_FALSE(table.Find(std::numeric_limits<std::int32_t>::min()));
+  EXPECT_EQ(table.IndexOf(std::numeric_limits<std::int32_t>::min()), -1);
+  EXPECT_FALSE(table.Remove(std::numeric_limits<std::int32_t>::min()));
   table.Clear();
   EXPECT_TRUE(table.Empty());
   EXPECT_FALSE(table.Find(model.front().first));

@@ -1,7 +1,10 @@
 #include "platform/files/safe_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,6 +128,118 @@ TEST_F(SafeFile, RemovingALinkRemovesOnlyTheLink) {
   EXPECT_TRUE(files::removeFile(Path("link")));
   EXPECT_FALSE(files::removeFile(Path("link")));
   EXPECT_EQ(Get(Path("victim")), "precious");
+}
+
+// Runs check in a child process as an ordinary user (when the test runs as root, as the
+// "nobody" account, which may not write what root owns); the child's exit code.
+template <class Check>
+int AsOrdinaryUser(Check check) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(SafeFile, AReplacedFileKeepsItsModeAndHardLinksKeepTheOldContents) {
+  const mode_t oldMask = ::umask(022);
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    const std::string path = Path("mode" + std::to_string(mode));
+    Put(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(files::writeFileAtomically(path, Span("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+  }
+  ::umask(oldMask);
+  // The name gets a new file; a second name of the old one still shows what it held.
+  Put(Path("linked"), "old");
+  ASSERT_EQ(::link(Path("linked").c_str(), Path("other-name").c_str()), 0);
+  ASSERT_TRUE(files::copyFile(Path("mode384"), Path("linked")));
+  EXPECT_EQ(Get(Path("linked")), "new");
+  EXPECT_EQ(Get(Path("other-name")), "old");
+}
+
+TEST_F(SafeFile, WhatTheUserMayNotWriteIsRefusedAsTheShellWouldRefuseIt) {
+  Put(Path("readonly"), "keep");
+  ASSERT_EQ(::chmod(Path("readonly").c_str(), 0444), 0);
+  fs::create_directory(Path("locked"));
+  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);  // the ordinary user may look in, not write
+  const int code = AsOrdinaryUser([&] {
+    if (files::writeFileAtomically(Path("readonly"), Span("new"))) return 1;
+    if (files::replaceableTarget(Path("readonly"))) return 2;
+    if (files::replaceableTarget(Path("locked/new.wav"))) return 3;
+    files::PendingFile file;
+    if (file.open(Path("readonly"))) return 4;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Get(Path("readonly")), "keep");
+  EXPECT_EQ(Entries(), 2u);
+  if (::geteuid() == 0) {  // root writes it, as its shell would, and the mode stays
+    EXPECT_TRUE(files::writeFileAtomically(Path("readonly"), Span("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("readonly").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+  }
+}
+
+TEST_F(SafeFile, APendingFileShowsWhatWasWrittenAndReplacesTheTargetOnlyOnCommit) {
+  const std::string path = Path("keys.txt");
+  Put(path, "old");
+  {
+    files::PendingFile file;
+    ASSERT_TRUE(file.open(path));
+    ASSERT_TRUE(file.write("frame 1\n", 8));
+    EXPECT_EQ(Get(file.pendingPath()), "frame 1\n");  // a crash now keeps this much
+    EXPECT_EQ(Get(path), "old");
+  }  // dropped uncommitted: the old file stays, the new one goes
+  EXPECT_EQ(Get(path), "old");
+  EXPECT_EQ(Entries(), 1u);
+
+  files::PendingFile file;
+  ASSERT_TRUE(file.open(path));
+  ASSERT_TRUE(file.write("RIFF....data", 12));
+  ASSERT_TRUE(file.writeAt(4, "1234", 4));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(Get(path), "RIFF1234data");
+  EXPECT_FALSE(file.write("x", 1));
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(Entries(), 1u);
+}
+
+// A file-size limit fails the write as a full disk would: the old file stays and no part of
+// the new one is left, whichever way the file was being written.
+TEST_F(SafeFile, AWriteFailingAtTheFileSizeLimitLeavesNothingBehind) {
+  const std::string path = Path("out");
+  Put(path, "old");
+  const std::string big(100000, 'b');
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &saved);
+  rlimit limit{}, old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  limit = old;
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const bool whole = files::writeFileAtomically(path, Span(big));
+  files::PendingFile file;
+  const bool opened = file.open(path);
+  const bool pieces = file.write(big.data(), 1000) && file.write(big.data(), big.size());
+  const bool stillOpen = file.isOpen();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_FALSE(whole);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(pieces);
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(Get(path), "old");
+  EXPECT_EQ(Entries(), 1u);
 }
 
 }  // namespace
