@@ -8,6 +8,12 @@ build=$1 source=$2 cxx=$3 launcher=${4:-} flags=${5:-}
 work=$build/package-test
 rm -rf "$work"
 mkdir -p "$work/game"
+# Starts where ./play.sh leaves a tree: its target builds every archive the install copies.
+commands=$(ninja -C "$build" -t commands play)
+for archive in libtread.a libtread_main.a; do
+  grep -q "tools/package/$archive" <<<"$commands" ||
+    { echo "FAIL: ./play.sh does not build $archive"; exit 1; }
+done
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 # A sanitizer build's engine needs the runtime in the game too; fontconfig's caches live until
