@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/audio/mixer.h"
+#include "platform/quiet_stderr.h"
 
 namespace audio {
 namespace {
@@ -48,6 +49,8 @@ std::unique_ptr<Device> Device::create(const DeviceOptions& options, Result* why
   device->blockFrames_ = options.blockFrames;
   device->mixer_ = std::make_shared<Mixer>(options.blockFrames);
   if (options.backend == Backend::Desktop) {
+    // A machine without a sound card makes the audio libraries talk; the failure is ours to tell.
+    platform::QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(Result::NoDriver);
     if (!device->openSdl(device->mixer_->output)) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
