@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/audio/capture.h"
+#include "platform/quiet_stderr.h"
 
 namespace audio {
 namespace {
@@ -81,6 +82,7 @@ class SdlCaptureDevice final : public CaptureDevice {
 }  // namespace
 
 std::unique_ptr<CaptureDevice> makeSdlCaptureDevice() {
+  platform::QuietStderr quiet;  // no input device: the audio libraries' lines are noise
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   auto device = std::make_unique<SdlCaptureDevice>();  // quits the subsystem when dropped
   if (!device->open()) return nullptr;

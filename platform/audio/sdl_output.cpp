@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/audio/device.h"
+#include "platform/quiet_stderr.h"
 
 namespace audio {
 namespace {
@@ -16,6 +17,8 @@ class SdlOutput final : public Output {
 
   bool open(const codec::WaveFormat& format, std::uint32_t blockFrames, Pull pull,
             void* user) override {
+    // A machine without a sound card makes the audio libraries talk; the failure is ours to tell.
+    platform::QuietStderr quiet;
     if (!initialised_) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
       initialised_ = true;

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/files/safe_file.h"
+#include "platform/quiet_stderr.h"
 
 namespace media {
 namespace {
@@ -84,6 +87,10 @@ class SoundFileSource final : public SampleSource {
   // Reads and folds the file's channels into one or two.
   std::size_t Decode(float* out, std::size_t count) {
     if (failed_ || count == 0) return 0;
+    // Only on the thread that opened the file (the game's): a worker's decoding must not hide
+    // what the game writes meanwhile.
+    std::optional<platform::QuietStderr> quiet;
+    if (std::this_thread::get_id() == opener_) quiet.emplace();
     if (fileChannels_ <= 2) {
       const sf_count_t got = sf_readf_float(file_, out, static_cast<sf_count_t>(count));
       if (got <= 0) {
@@ -118,6 +125,7 @@ class SoundFileSource final : public SampleSource {
   }
 
   SNDFILE* file_;
+  std::thread::id opener_ = std::this_thread::get_id();
   int fd_;
   std::uint32_t fileChannels_;
   std::uint32_t rate_;
@@ -139,6 +147,8 @@ std::unique_ptr<SampleSource> openSoundFile(const std::string& path, std::string
   const int fd = files::openGivenFile(path);
   if (fd < 0) return fail("no regular file of that name");
   SF_INFO info{};
+  // The decoders warn on standard error about damaged files; the load error says it for us.
+  platform::QuietStderr quiet;
   // The descriptor stays ours: libsndfile's handling of it on a failed open differs by version.
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
   if (!file) {

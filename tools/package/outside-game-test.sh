@@ -10,6 +10,12 @@ work=$build/package-test
 frames=80
 rm -rf "$work/prefix" "$work/game" "$work/tiny-game-pc"
 mkdir -p "$work/game" "$work/sub"
+# Starts where ./play.sh leaves a tree: its target builds every archive the install copies.
+commands=$(ninja -C "$build" -t commands play)
+for archive in libtread.a libtread_main.a; do
+  grep -q "tools/package/$archive" <<<"$commands" ||
+    { echo "FAIL: ./play.sh does not build $archive"; exit 1; }
+done
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 # A sanitizer build's engine needs the runtime in the game too; fontconfig's caches live until

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,29 @@ TEST_F(HeadlessRun, AMediaFolderWithoutTheGamesFilesSaysSo) {
   EXPECT_NE(err_.find("LoadImage(\"walls.bmp\", 1): 506 "), std::string::npos) << err_;
   EXPECT_EQ(Run(game, {"--frames", "2"}), 0);
   EXPECT_EQ(err_, "");
+}
+
+TEST_F(HeadlessRun, DecoderWarningsShowOnlyUnderTheTrace) {
+  // The song with a byte in every 997 spoilt: the decoder complains about a frame it reads.
+  std::ifstream in(std::string(TA_ASSETS_DIR) + "/song.mp3", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100000u);
+  for (std::size_t i = 2000; i < bytes.size(); i += 997)
+    bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  std::ofstream(folder_ / "damaged.mp3", std::ios::binary) << bytes;
+  fs::current_path(folder_);
+  auto game = [] {
+    LoadMusic("damaged.mp3", 1);
+    PlayMusic(1);
+    LoopUntilQuit();
+  };
+  unsetenv("TREAD_TRACE_ERRORS");
+  ASSERT_EQ(Run(game, {"--frames", "300"}), 0);
+  EXPECT_EQ(err_, "");
+  setenv("TREAD_TRACE_ERRORS", "1", 1);
+  ASSERT_EQ(Run(game, {"--frames", "300"}), 0);
+  unsetenv("TREAD_TRACE_ERRORS");
+  EXPECT_NE(err_.find("mpg123"), std::string::npos) << "the fixture no longer upsets the decoder";
 }
 
 TEST(EngineStart, AFailedStartNamesTheProgram) {
