@@ -112,16 +112,6 @@ struct SoundSlots {
   void (*ReleaseData)(std::uint8_t* handedOut);
 };
 
-// Services of the memory-block library: blocks made, sized and freed without error reports.
-struct MemblockSlots {
-  // A zero-filled block of that size in place of any block there; null when it cannot be had.
-  std::uint8_t* (*Make)(std::int32_t id, std::int32_t size);
-  std::int32_t (*Size)(std::int32_t id);      // 0 for a bad or empty number
-  std::uint8_t* (*Address)(std::int32_t id);  // null for a bad or empty number
-  void (*SetSize)(std::int32_t id, std::int32_t size);
-  void (*Free)(std::int32_t id);
-};
-
 struct CameraSlots {
   void (*SceneStart)(std::int32_t twoDimensionalSkipped);
   std::int32_t (*NextCamera)();
@@ -139,7 +129,6 @@ struct EntryTable {
   SpriteSlots sprites;
   TextSlots text;
   SoundSlots sound;
-  MemblockSlots memblock;
   CameraSlots camera;
 };
 

@@ -5,7 +5,6 @@
 #include "engine/core/core_data.h"
 #include "engine/core/entry_table.h"
 #include "engine/core/errors.h"
-#include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
 
 namespace memblock {
@@ -87,10 +86,4 @@ void MemblockFillSlots(EntryTable& table) {
   m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = memblock::PassCoreData;
   m.RefreshD3D = memblock::RefreshD3D;
-  MemblockSlots& s = table.memblock;
-  s.Make = MakeMemblockService;
-  s.Size = MemblockSizeService;
-  s.Address = MemblockAddressService;
-  s.SetSize = SetMemblockSizeService;
-  s.Free = FreeMemblockService;
 }

@@ -48,8 +48,6 @@ void* AllocateFromHeap(std::size_t bytes, bool zeroed);
 struct State {
   std::uint8_t* blocks[kTableSize] = {};  // null: no block
   std::int32_t sizes[kTableSize] = {};    // the recorded size, kept when an allocation fails
-  // Bytes actually allocated: the recorded size may only shrink below it.
-  std::int32_t capacity[kTableSize] = {};
   CoreData* core = nullptr;
   void (*allocString)(char** target, std::uint32_t size) = nullptr;
   EntryTable* entries = nullptr;

@@ -5,7 +5,6 @@
 
 #include "engine/core/errors.h"
 #include "engine/tread.h"
-#include "engine/memblock/memblock_services.h"
 #include "engine/memblock/memblock_state.h"
 
 namespace memblock {
@@ -20,7 +19,6 @@ void Release(std::int32_t n) {
   std::free(g_state.blocks[n]);
   g_state.blocks[n] = nullptr;
   g_state.sizes[n] = 0;
-  g_state.capacity[n] = 0;
 }
 
 void ReleaseAll() {
@@ -36,7 +34,6 @@ std::uint8_t* Replace(std::int32_t n, std::int32_t size, bool zeroed) {
     return nullptr;
   }
   g_state.blocks[n] = p;
-  g_state.capacity[n] = size;
   return p;
 }
 
@@ -76,30 +73,3 @@ int GetMemblockSize(int memblock) {
   return memblock::Existing(memblock) ? g_state.sizes[memblock] : 0;
 }
 
-std::uint8_t* MakeMemblockService(std::int32_t id, std::int32_t size) {
-  if (!memblock::InRange(id) || size <= 0) return nullptr;
-  memblock::Release(id);
-  g_state.sizes[id] = size;
-  auto* p = static_cast<std::uint8_t*>(g_state.allocate(static_cast<std::size_t>(size), true));
-  g_state.blocks[id] = p;
-  g_state.capacity[id] = p ? size : 0;
-  return p;
-}
-
-std::int32_t MemblockSizeService(std::int32_t id) {
-  return memblock::InRange(id) && g_state.blocks[id] ? g_state.sizes[id] : 0;
-}
-
-std::uint8_t* MemblockAddressService(std::int32_t id) {
-  return memblock::InRange(id) ? g_state.blocks[id] : nullptr;
-}
-
-void SetMemblockSizeService(std::int32_t id, std::int32_t size) {
-  // Only within what was allocated: a larger figure would let the accessors run off the block.
-  if (memblock::InRange(id) && g_state.blocks[id] && size > 0 && size <= g_state.capacity[id])
-    g_state.sizes[id] = size;
-}
-
-void FreeMemblockService(std::int32_t id) {
-  if (memblock::InRange(id)) memblock::Release(id);
-}

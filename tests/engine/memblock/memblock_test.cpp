@@ -88,7 +88,9 @@ class Memblocks : public testing::Test {
   }
   // Block n with these bytes, in place of any block there.
   static void Put(int block, const Bytes& bytes) {
-    std::uint8_t* p = MakeMemblockService(block, static_cast<std::int32_t>(bytes.size()));
+    if (MemblockExist(block)) DeleteMemblock(block);
+    MakeMemblock(block, static_cast<std::int32_t>(bytes.size()));
+    std::uint8_t* p = GetMemblockPtr(block);
     ASSERT_NE(p, nullptr);
     std::memcpy(p, bytes.data(), bytes.size());
   }
@@ -291,47 +293,12 @@ TEST_F(Memblocks, AFailedAllocationLeavesNoBlockButKeepsTheSize) {
   EXPECT_EQ(CodeOf([] { MemblockByte(1, 0); }), 5103);
   EXPECT_EQ(CodeOf([] { FromArray(3, "abcd", 1, 4); }), 5104);
   EXPECT_EQ(MemblockExist(3), 0);  // the block it replaced is gone
-  EXPECT_EQ(MakeMemblockService(2, 10), nullptr);
 
   memblock::g_state.allocate = memblock::AllocateFromHeap;
   *code_ = 0;
   MakeMemblock(1, 3);
   EXPECT_EQ(GetMemblockSize(1), 3);
   EXPECT_EQ(*code_, 0);
-}
-
-TEST_F(Memblocks, ServicesAnswerWithoutReportingAndNeverGrowABlock) {
-  const MemblockSlots& s = Entries().memblock;
-  ASSERT_NE(s.Make, nullptr);
-  MakeMemblock(4, 2);
-  WriteMemblockByte(4, 0, 9);
-  std::uint8_t* p = s.Make(4, 16);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(GetMemblockPtr(4), p);
-  EXPECT_EQ(Contents(4), Bytes(16, 0));  // replaced, zero-filled
-  EXPECT_EQ(s.Size(4), 16);
-  EXPECT_EQ(s.Address(4), p);
-  s.SetSize(4, 10);
-  EXPECT_EQ(GetMemblockSize(4), 10);
-  s.SetSize(4, 17);  // beyond what it was made with
-  s.SetSize(4, 0);
-  s.SetSize(5, 4);   // no block
-  EXPECT_EQ(GetMemblockSize(4), 10);
-  s.SetSize(4, 16);
-  EXPECT_EQ(GetMemblockSize(4), 16);
-  EXPECT_EQ(CodeOf([&] {
-              for (int n : {0, 5, 258, INT_MIN, INT_MAX}) {
-                EXPECT_EQ(s.Size(n), 0) << n;
-                EXPECT_EQ(s.Address(n), nullptr) << n;
-                s.Free(n);
-                EXPECT_EQ(s.Make(n, 4) == nullptr, n != 5) << n;
-              }
-              EXPECT_EQ(s.Make(6, 0), nullptr);
-              s.Free(4);
-            }),
-            0);
-  EXPECT_EQ(MemblockExist(4), 0);
-  EXPECT_EQ(MemblockExist(5), 1);
 }
 
 TEST_F(Memblocks, ImagesMakeBlocksAndBlocksMakeImagesByteForByte) {
@@ -395,7 +362,7 @@ TEST_F(Memblocks, BadImageConversionsChangeNothing) {
        [] { MakeImageFromMemblock(3, 2); }, 506},
   };
   for (const auto& c : cases) {
-    FreeMemblockService(2);
+    if (MemblockExist(2)) DeleteMemblock(2);
     if (!c.block.empty()) Put(2, c.block);
     EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
     EXPECT_EQ(ImageBytes(3), image3) << c.what;
@@ -556,7 +523,7 @@ TEST_F(Memblocks, BadSoundConversionsChangeNothing) {
       {"a 16-bit field above 65535", wideTag, [] { MakeSoundFromMemblock(3, 2); }, 3002},
   };
   for (const auto& c : cases) {
-    FreeMemblockService(2);
+    if (MemblockExist(2)) DeleteMemblock(2);
     if (!c.block.empty()) Put(2, c.block);
     EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
     MakeMemblockFromSound(8, 3);
