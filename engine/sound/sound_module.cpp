@@ -6,6 +6,7 @@
 #include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
 #include "engine/sound/sound_commands.h"
+#include "engine/sound/temp_folder.h"
 #include "platform/backend.h"
 
 namespace {
@@ -56,8 +57,13 @@ std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
 void Report(std::int32_t code) { RecordError(TheSoundState().errorSink, code); }
 
 void RemoveSound(std::int32_t number) {
-  // The entry's buffers and 3D interface go with it.
-  TheSoundState().table.Remove(number);
+  // The entry's buffers and 3D interface go with it, and a recording's file.
+  ModuleState& s = TheSoundState();
+  const SoundEntry* entry = s.table.Find(number);
+  if (!entry) return;
+  const bool recorded = entry->recorded;
+  s.table.Remove(number);
+  if (recorded) ForgetRecording(number);
 }
 
 audio::Device* Device() { return TheSoundState().initialised ? TheSoundState().device.get() : nullptr; }
@@ -65,6 +71,7 @@ audio::Device* Device() { return TheSoundState().initialised ? TheSoundState().d
 std::int32_t Constructor(void* window) {
   ModuleState& s = TheSoundState();
   Destructor();
+  RemoveAbandonedFolders();
   s.ownerWindow = window;
   if (!StartDevice(s)) {
     s.device.reset();
@@ -87,6 +94,7 @@ void Destructor() {
   s.listenerAngles = {};
   s.commitCounter = 0;
   s.handedOut.clear();
+  RemoveTemporaryFolder();
 }
 
 void SetErrorHandler(std::int32_t* holder) { TheSoundState().errorSink = holder; }
