@@ -1,39 +1,67 @@
 #include "engine/program/wav_writer.h"
 
-#include "platform/files/safe_file.h"
+#include <algorithm>
+#include <vector>
 
 namespace {
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+
+void Put32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+void Put16(std::uint8_t* at, std::uint16_t v) {
+  at[0] = static_cast<std::uint8_t>(v);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void PutText(std::vector<std::uint8_t>& out, const char* text) {
-  for (; *text; ++text) out.push_back(static_cast<std::uint8_t>(*text));
-}
+
 }  // namespace
 
-bool WriteWav(const std::string& path, const std::vector<std::int16_t>& samples, int channels,
-              int rate) {
-  const std::uint64_t bytes = samples.size() * 2;
-  if (bytes > 0xFFFFFFFFull - 36 || channels < 1 || rate < 1) return false;
-  std::vector<std::uint8_t> file;
-  file.reserve(44 + bytes);
-  PutText(file, "RIFF");
-  Put32(file, static_cast<std::uint32_t>(36 + bytes));
-  PutText(file, "WAVEfmt ");
-  Put32(file, 16);
-  Put16(file, 1);
-  Put16(file, static_cast<std::uint16_t>(channels));
-  Put32(file, static_cast<std::uint32_t>(rate));
-  Put32(file, static_cast<std::uint32_t>(rate * channels * 2));
-  Put16(file, static_cast<std::uint16_t>(channels * 2));
-  Put16(file, 16);
-  PutText(file, "data");
-  Put32(file, static_cast<std::uint32_t>(bytes));
-  for (std::int16_t s : samples) Put16(file, static_cast<std::uint16_t>(s));
-  // Beside the target and renamed over it: a failed write keeps the old file.
-  return files::writeFileAtomically(path, file);
+bool WavStream::open(const std::string& path, int channels, int rate, std::uint64_t limitBytes) {
+  if (channels < 1 || channels > 8 || rate < 1) return false;
+  frameBytes_ = static_cast<unsigned>(channels) * 2;
+  limit_ = std::min(limitBytes, kFormatLimitBytes) / frameBytes_ * frameBytes_;
+  bytes_ = 0;
+  full_ = failed_ = false;
+  if (!file_.open(path)) return false;
+  std::uint8_t head[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  Put32(head + 16, 16);
+  Put16(head + 20, 1);
+  Put16(head + 22, static_cast<std::uint16_t>(channels));
+  Put32(head + 24, static_cast<std::uint32_t>(rate));
+  Put32(head + 28, static_cast<std::uint32_t>(rate) * frameBytes_);
+  Put16(head + 32, static_cast<std::uint16_t>(frameBytes_));
+  Put16(head + 34, 16);
+  std::copy_n("data", 4, head + 36);
+  failed_ = !file_.write(head, sizeof head);  // the sizes are filled in by finish()
+  return !failed_;
+}
+
+bool WavStream::append(const std::int16_t* samples, std::size_t frames) {
+  if (failed_ || full_ || !file_.isOpen()) return false;
+  std::uint64_t bytes = std::uint64_t{frames} * frameBytes_;
+  if (bytes > limit_ - bytes_) {
+    bytes = limit_ - bytes_;
+    full_ = true;
+  }
+  const std::size_t count = static_cast<std::size_t>(bytes / 2);
+  std::vector<std::uint8_t> out(count * 2);
+  for (std::size_t i = 0; i < count; ++i) Put16(out.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
+  if (!file_.write(out.data(), out.size())) {
+    failed_ = true;
+    return false;
+  }
+  bytes_ += bytes;
+  return !full_;
+}
+
+bool WavStream::finish() {
+  if (failed_ || !file_.isOpen()) return false;
+  std::uint8_t size[4];
+  Put32(size, static_cast<std::uint32_t>(bytes_ + 36));
+  std::uint8_t data[4];
+  Put32(data, static_cast<std::uint32_t>(bytes_));
+  if (!file_.writeAt(4, size, 4) || !file_.writeAt(40, data, 4) || !file_.commit()) {
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
