@@ -158,7 +158,7 @@ int ImageWidth(int imageId);
 int ImageHeight(int imageId);
 // image, x, y, transparent (1: keyed pixels not drawn) -> none: draws the image now. Errors: 501 502.
 void PasteImage(int imageId, int x, int y, int transparent = 0);
-// file name (.png .jpg .bmp .dib .dds), image, compression (DDS 1 to 5) -> none: writes it. Errors: 500 501 502.
+// file name (.png .jpg .bmp .dib .dds), image, compression (DDS 1 to 5) -> none: writes it, replacing a file of that name whole (its mode kept; a file the user may not write is refused; other hard links keep the old contents). Errors: 500 501 502.
 void SaveImage(const char* fileName, int imageId, int compression = 0);
 // image, alpha (0 to 255) -> none: every pixel that is not 0 gets this alpha. Errors: 501 502.
 void SetImageTranslucency(int imageId, int alpha);
@@ -450,11 +450,11 @@ float GetSoundPositionX(int soundId);
 float GetSoundPositionY(int soundId);
 // sound -> the stored device z (world / 100); a message box when missing. Errors: none.
 float GetSoundPositionZ(int soundId);
-// sound, milliseconds (default 5000) -> none: removes the sound and records 22050 Hz 16-bit mono into it in the background, stopping by itself. Errors: 3001.
+// sound, milliseconds (default 5000) -> none: removes the sound and records 22050 Hz 16-bit mono into it in the background, stopping by itself; at most ten minutes are kept. Errors: 3001.
 void RecordSound(int soundId, int durationMs = 5000);
-// none -> none: stops the recording and makes its sound, marked as recorded; nothing when none runs. Errors: 3002.
+// none -> none: stops the recording and makes its sound, marked as recorded, its file kept in this program's own temporary folder until the sound is deleted or the program ends; nothing when none runs; 3002 when the recording cannot be kept (no folder, a full disk). Errors: 3002.
 void StopRecordingSound();
-// file name, sound -> none: copies a recorded sound's WAV file to the name, replacing it; a failed copy is not reported. Errors: 3001 3004 3008.
+// file name, sound -> none: copies a recorded sound's WAV file to the name, replacing it whole (its mode kept; a file the user may not write, or anything but a regular file, is left alone; other hard links keep the old contents); a failed copy is not reported. Errors: 3001 3004 3008.
 void SaveSound(const char* fileName, int soundId);
 
 // == Music ==

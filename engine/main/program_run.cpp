@@ -4,6 +4,7 @@
 // sound in game time.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +33,7 @@
 #include "platform/audio/capture.h"
 #include "platform/audio/device.h"
 #include "platform/backend.h"
-#include "platform/codec/wave_file.h"
+#include "engine/main/wav_stream.h"
 #include "platform/files/safe_file.h"
 #include "platform/imagefile/image_file.h"
 #include "platform/window/headless_window.h"
@@ -69,7 +70,8 @@ struct Run {
   std::uint32_t frame = 0;  // the game's Syncs so far
   int callsAfterQuit = 0;
   bool traceTurnedOn = false;  // by --media, for this run only
-  std::vector<std::int16_t> mix;  // interleaved stereo, when --wav
+  WavStream wav;        // --wav: the mix, written as it is made
+  bool mixing = false;  // until the file is full or a write failed
   std::shared_ptr<const audio::CaptureSource> capture;  // --capture
   std::uint64_t mixedFrames = 0;
   bool failed = false;
@@ -108,24 +110,30 @@ std::string StateLine(std::uint32_t frames) {
   return g_run->hooks.stateLine ? g_run->hooks.stateLine(frames) : SpriteState(frames);
 }
 
-// Mixes the sound up to the virtual clock, so the mix follows game time exactly.
+// Mixes the sound up to the virtual clock, so the mix follows game time exactly, and writes it
+// out a piece at a time: a long Wait costs no memory.
 void MixUpToNow() {
   Run& r = *g_run;
-  if (r.options.wav.empty() || !r.scripted) return;
+  if (!r.mixing || !r.scripted) return;
   audio::Device* device = Entries().sound.Device ? Entries().sound.Device() : nullptr;
   const std::uint64_t due = r.scripted->time() * 22050 / 1000;
-  if (due <= r.mixedFrames) return;
-  const std::size_t frames = static_cast<std::size_t>(due - r.mixedFrames);
-  const std::size_t start = r.mix.size();
-  r.mix.resize(start + frames * 2, 0);
-  if (device) device->render(r.mix.data() + start, frames);
-  r.mixedFrames = due;
-}
-
-// The mix as a stereo WAV file, replaced only when written whole.
-bool WriteMix(const std::string& path, const std::vector<std::int16_t>& mix) {
-  const std::vector<std::uint8_t> file = codec::pcm16WaveFile(mix, 2, 22050);
-  return !file.empty() && files::writeFileAtomically(path, file);
+  constexpr std::size_t kPiece = 4096;
+  std::int16_t piece[kPiece * 2];
+  while (r.mixedFrames < due) {
+    const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, due - r.mixedFrames));
+    std::fill_n(piece, frames * 2, std::int16_t{0});
+    if (device) device->render(piece, frames);
+    r.mixedFrames += frames;
+    if (r.wav.append(piece, frames)) continue;
+    r.mixing = false;
+    if (r.wav.full())
+      std::fprintf(stderr,
+                   "%s: the mix reached the WAV format's 4 GB limit after %llu frames; %s keeps "
+                   "them and the rest of the run is not written\n",
+                   r.name.c_str(), static_cast<unsigned long long>(r.wav.frames()),
+                   r.options.wav.c_str());
+    return;
+  }
 }
 
 // Frame `frame`'s keys: scripted ones go on the device first, so a recording of a scripted run
@@ -257,6 +265,16 @@ void MakeAbsolute(std::string& path) {
   if (!ec) path = full.string();
 }
 
+// True when two output paths would land on one file: the same name once the folders are
+// resolved, or two names of one existing file.
+bool SameTarget(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  const fs::path ca = fs::weakly_canonical(a, ec1), cb = fs::weakly_canonical(b, ec2);
+  if (!ec1 && !ec2 && ca == cb) return true;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
 // Checks what the options need before anything runs; a message and the exit code, or 0.
 int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
   ProgramOptions& o = r.options;
@@ -330,6 +348,10 @@ int Prepare(Run& r, const platform::Backend& backend, std::string& why) {
       return kExitUsage;
     }
   }
+  if (!o.wav.empty() && !o.record.empty() && SameTarget(o.wav, o.record)) {
+    why = "--wav and --record name the same file " + o.wav;
+    return kExitUsage;
+  }
 
   // The media folder; the run reads its media relative to it.
   fs::path media;
@@ -399,6 +421,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
     return code;
   };
 
+  IgnoreFileSizeSignal();
   std::string why;
   if (!ParseProgramOptions(argc, argv, r.options, &why)) return fail(kExitUsage, why);
   if (r.options.help) {
@@ -424,8 +447,17 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   if (!seed && headless) seed = r.script.seed.value_or(1);
   if (!seed && !r.options.record.empty()) seed = static_cast<int>(Timer());
   if (seed) OverrideClockSeed(true, *seed);
-  if (!r.options.record.empty() && !r.recorder.open(r.options.record, r.name, *seed))
-    return fail(kExitUsage, "cannot write " + r.options.record);
+  if (!r.options.record.empty()) {
+    if (!r.recorder.open(r.options.record, r.name, *seed))
+      return fail(kExitUsage, "cannot write " + r.options.record);
+    // Named, so that the keys of a run that crashes can be found.
+    std::fprintf(stderr, "%s: recording keys into %s until the game ends, then into %s\n",
+                 r.name.c_str(), r.recorder.pendingPath().c_str(), r.options.record.c_str());
+  }
+  if (!r.options.wav.empty() && headless) {
+    if (!r.wav.open(r.options.wav, 2, 22050)) return fail(kExitUsage, "cannot write " + r.options.wav);
+    r.mixing = true;
+  }
 
   if (r.traceTurnedOn) errtrace::SetOutput(stderr);
   EngineStartup startup;
@@ -438,7 +470,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   int code = RunEngine(startup);
   StopEngine();
   OverrideClockSeed(false, 0);
-  if (code == 0 && !r.options.wav.empty() && !WriteMix(r.options.wav, r.mix)) {
+  if (code == 0 && !r.options.wav.empty() && !r.wav.finish()) {
     std::fprintf(stderr, "%s: cannot write %s\n", r.name.c_str(), r.options.wav.c_str());
     code = kExitFailed;
   }

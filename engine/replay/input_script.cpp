@@ -8,6 +8,31 @@
 
 #include "platform/keyboard/scan_codes.h"
 
+namespace {
+
+// A word of a script as an error line shows it: the script may come from someone else, so
+// control bytes are written as \xNN rather than sent to the terminal, and a long word is cut.
+std::string Quoted(const std::string& word) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  if (word.size() > kShown) out += "... (" + std::to_string(word.size()) + " bytes)";
+  return out;
+}
+
+}  // namespace
+
 bool InputScript::parse(const std::string& text, std::string* error) {
   std::istringstream lines(text);
   std::string line;
@@ -37,14 +62,14 @@ bool InputScript::parse(const std::string& text, std::string* error) {
     }
     const unsigned long frame = std::strtoul(word.c_str(), &end, 10);
     if (*end != '\0' || word[0] == '-' || errno != 0 || frame > 0xFFFFFFFFul) {
-      if (error) *error = "line " + std::to_string(number) + ": not a frame number: " + word;
+      if (error) *error = "line " + std::to_string(number) + ": not a frame number: " + Quoted(word);
       return false;
     }
     KeySet keys;
     while (words >> word) {
       const keyboard::KeyInfo* key = keyboard::findKey(word);
       if (!key || key->scanCode == 0) {
-        if (error) *error = "line " + std::to_string(number) + ": unknown key: " + word;
+        if (error) *error = "line " + std::to_string(number) + ": unknown key: " + Quoted(word);
         return false;
       }
       keys.push_back(key->scanCode);

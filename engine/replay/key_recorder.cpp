@@ -7,16 +7,20 @@
 #include "platform/window/headless_window.h"
 
 bool KeyRecorder::open(const std::string& path, const std::string& program, int seed) {
-  if (!files::replaceableTarget(path)) return false;
-  path_ = path;
-  text_ = "# keys held from each frame on, recorded by " + program + "\n" + FormatSeedLine(seed) + "\n";
+  if (!files::replaceableTarget(path) || !file_.open(path)) return false;
   open_ = true;
-  return true;
+  any_ = false;
+  put("# keys held from each frame on, recorded by " + program + "\n" + FormatSeedLine(seed) + "\n");
+  return file_.isOpen();
 }
+
+// Straight to the file, unbuffered: what a crash cuts short is only the line being written.
+// A failed write removes the file; finish() then reports it.
+void KeyRecorder::put(const std::string& line) { file_.write(line.data(), line.size()); }
 
 void KeyRecorder::frame(std::uint32_t number, const KeySet& keys) {
   if (!open_ || (any_ && keys == last_)) return;
-  text_ += FormatScriptLine(number, keys) + "\n";
+  put(FormatScriptLine(number, keys) + "\n");
   last_ = keys;
   any_ = true;
 }
@@ -24,11 +28,8 @@ void KeyRecorder::frame(std::uint32_t number, const KeySet& keys) {
 bool KeyRecorder::finish(const std::string& stateLine) {
   if (!open_) return true;
   open_ = false;
-  if (!stateLine.empty()) text_ += "# end: " + stateLine + "\n";
-  const bool written = files::writeFileAtomically(
-      path_, {reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size()});
-  text_.clear();
-  return written;
+  if (!stateLine.empty()) put("# end: " + stateLine + "\n");
+  return file_.commit();
 }
 
 void ScriptPlayer::apply(std::uint32_t frame) {

@@ -6,15 +6,17 @@
 #include <string>
 
 #include "engine/replay/input_script.h"
+#include "platform/files/safe_file.h"
 
 namespace platform {
 class HeadlessWindowSystem;
 }
 
 // Writes a recording: a comment, the seed, the keys of frame 0, a line each time the held keys
-// change, and the game's final state as a comment ("# end: state ..."). The file is written
-// whole when the game has ended, beside the target and renamed over it, so a run that fails to
-// start or to write keeps what was there.
+// change, and the game's final state as a comment ("# end: state ..."). Each line goes to a
+// file beside the target as it happens, so a crash keeps the run up to it there
+// (pendingPath()); the file replaces the target only once the game has ended, so a run that
+// fails keeps what was there.
 class KeyRecorder {
  public:
   KeyRecorder() = default;
@@ -22,17 +24,21 @@ class KeyRecorder {
   KeyRecorder& operator=(const KeyRecorder&) = delete;
 
   // False when the target could not be replaced (a folder, a FIFO, a device, a link, a missing
-  // folder); nothing is written yet.
+  // folder, a file this user may not write) or the file beside it could not be begun.
   bool open(const std::string& path, const std::string& program, int seed);
   bool isOpen() const { return open_; }
+  // Where the recording grows until finish().
+  const std::string& pendingPath() const { return file_.pendingPath(); }
   void frame(std::uint32_t number, const KeySet& keys);
-  // Writes the recording; false when it could not be written (the old file is kept).
+  // Ends the recording and puts it in place; false when any of it could not be written (the
+  // old file is kept, the partial one removed).
   bool finish(const std::string& stateLine);
 
  private:
+  void put(const std::string& line);
+
   bool open_ = false;
-  std::string path_;
-  std::string text_;
+  files::PendingFile file_;
   KeySet last_;
   bool any_ = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/engine_platform.h"
 #include "engine/core/errors.h"
 #include "engine/sound/sound_commands.h"
+#include "engine/sound/temp_folder.h"
 #include "platform/backend.h"
 
 namespace {
@@ -57,8 +58,13 @@ std::unique_ptr<audio::CaptureDevice> OpenCaptureDevice() {
 
 
 void RemoveSound(std::int32_t number) {
-  // The entry's buffers and 3D interface go with it.
-  TheSoundState().table.Remove(number);
+  // The entry's buffers and 3D interface go with it, and a recording's file.
+  ModuleState& s = TheSoundState();
+  const SoundEntry* entry = s.table.Find(number);
+  if (!entry) return;
+  const bool recorded = entry->recorded;
+  s.table.Remove(number);
+  if (recorded) ForgetRecording(number);
 }
 
 audio::Device* Device() { return TheSoundState().initialised ? TheSoundState().device.get() : nullptr; }
@@ -66,6 +72,7 @@ audio::Device* Device() { return TheSoundState().initialised ? TheSoundState().d
 std::int32_t Constructor(void* window) {
   ModuleState& s = TheSoundState();
   Destructor();
+  RemoveAbandonedFolders();
   s.ownerWindow = window;
   if (!StartDevice(s)) {
     s.device.reset();
@@ -88,6 +95,7 @@ void Destructor() {
   s.listenerAngles = {};
   s.commitCounter = 0;
   s.handedOut.clear();
+  RemoveTemporaryFolder();
 }
 
 

@@ -35,11 +35,17 @@ void StopRecordingSound() {
   const std::optional<std::string> path = sound::RecordingPath(id);
   const bool saved = path && s.recordingDevice->save(*path);
   s.recordingDevice.reset();
-  if (!saved) return;
+  // No folder, a full disk or a file-size limit: the recording cannot be kept.
+  if (!saved) return Report(err::kSoundLoad);
+  // The file now holds the new recording: the sound it replaces must not take it along.
+  if (SoundEntry* old = s.table.Find(id)) old->recorded = 0;
   sound::RemoveSound(id);
-  if (!files::regularFileExists(*path)) return;
   LoadSound(path->c_str(), id);
-  if (SoundEntry* entry = s.table.Find(id)) entry->recorded = 1;
+  if (SoundEntry* entry = s.table.Find(id)) {
+    entry->recorded = 1;
+  } else {
+    files::removeFile(*path);  // LoadSound reported why
+  }
 }
 
 void SaveSound(const char* fileName, int soundId) {

@@ -6,15 +6,15 @@ codec::OpenResult CWaveReader::open(const std::string& name) {
   hasFormat_ = false;
   format_ = codec::WaveFormat{};
   dataBytes_ = 0;
-  codec::OpenResult result = reader_.open(name);
-  if (result == codec::OpenResult::Ok && reader_.declaredDataBytes() > reader_.dataBytes()) {
-    reader_.close();
-    result = codec::OpenResult::NoData;
-  }
+  const codec::OpenResult result = reader_.open(name);
   if (result != codec::OpenResult::Ok) return result;
   format_ = reader_.format();
   hasFormat_ = true;
   dataBytes_ = reader_.dataBytes();
+  // Streaming tools write the header before they know the size: a data chunk that claims more
+  // than the file holds plays what is there, in whole blocks.
+  if (reader_.declaredDataBytes() > dataBytes_ && format_.blockAlign > 1)
+    dataBytes_ -= dataBytes_ % format_.blockAlign;
   return result;
 }
 

@@ -1,5 +1,7 @@
 // Text: each character a textured quad of pre-transformed vertices, 50 quads per draw call.
 // Blank characters (the space) take their advance and no quad.
+#include <cstring>
+
 #include "engine/core/core_data.h"
 #include "engine/text/text_rebuild.h"
 #include "engine/text/text_state.h"
@@ -64,8 +66,19 @@ void Text(int x, int y, const char* text) {
       s.paper != 0 ? 0xFFFFFFFFu : (s.ink == 0 ? 0xFF010101u : s.ink);
 
   float penX = static_cast<float>(x), penY = static_cast<float>(y);
+  // Pens only move right and down: past the viewport's right edge the rest of the line is
+  // skipped, past its bottom the rest of the text, so a long string costs what shows.
+  const gfx::Viewport view = device.viewport();
+  const float rightEdge = static_cast<float>(view.x + view.width) + 0.5f;
+  const float bottomEdge = static_cast<float>(view.y + view.height) + 0.5f;
+  const float leftEdge = static_cast<float>(view.x) - 1.0f, topEdge = static_cast<float>(view.y) - 1.0f;
   int triangles = 0;
   for (const auto* c = reinterpret_cast<const unsigned char*>(text); v && *c; ++c) {
+    if (penY >= bottomEdge) break;
+    if (penX >= rightEdge && *c != '\n') {
+      c = reinterpret_cast<const unsigned char*>(std::strchr(reinterpret_cast<const char*>(c), '\n'));
+      if (!c) break;
+    }
     if (*c == '\n') {
       penX = static_cast<float>(x);
       penY += lineHeight;
@@ -84,6 +97,10 @@ void Text(int x, int y, const char* text) {
       const float top = penY - 0.5f + (v0 - r[1]) * cellScale;
       const float right = left + (u1 - u0) * cellScale;
       const float bottom = top + (v1 - v0) * cellScale;
+      if (right < leftEdge || bottom < topEdge) {  // left of or above the viewport
+        penX += static_cast<float>(s.glyphAdvance[i]);
+        continue;
+      }
       Vertex* q = v + triangles * 3;
       q[0] = MakeVertex(left, bottom, u0, v1, colour);
       q[1] = MakeVertex(left, top, u0, v0, colour);

@@ -132,7 +132,8 @@ std::shared_ptr<const CaptureSource> makeSampleSource(std::vector<std::int16_t> 
 }
 
 std::shared_ptr<const CaptureSource> loadCaptureSource(const std::string& path) {
-  if (!files::regularFileExists(path)) return nullptr;
+  // A name given on the command line: a link to a WAV file is followed, as --input's is.
+  if (!files::givenFileExists(path)) return nullptr;
   codec::WaveReader reader;
   if (reader.open(path) != codec::OpenResult::Ok) return nullptr;
   codec::WaveFormat format = reader.format();

@@ -19,8 +19,10 @@
 namespace audio {
 
 constexpr std::uint32_t kCaptureRate = 22050;
-// The longest recording kept, in frames: what one sound buffer can hold.
-constexpr std::uint64_t kMaxCaptureFrames = 0x0FFFFFFF / 2;
+// The longest recording kept, in frames: ten minutes (26 MB), far past any clip a game plays
+// back, yet saved and loaded again in a fraction of a second. What one sound buffer can hold
+// (101 minutes) took 5 s to save and load and left 268 MB files behind.
+constexpr std::uint64_t kMaxCaptureFrames = std::uint64_t{kCaptureRate} * 600;
 
 codec::WaveFormat captureFormat();
 

@@ -63,15 +63,33 @@ bool readOn(FILE* file, std::vector<std::uint8_t>& bytes, std::size_t size) {
   return std::fread(bytes.data() + had, 1, size - had, file) == size - had;
 }
 
-Status readWholeFile(std::string_view path, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
-  File file(nullptr, &std::fclose);
-  std::size_t size = 0;
-  if (Status s = openFile(path, maxBytes, file, size); s != Status::Ok) return s;
-  return readOn(file.get(), out, size) ? Status::Ok : Status::OpenFailed;
-}
-
 // Enough for every header; run-length commands and long chunk lists read on from here.
 constexpr std::size_t kFirstRead = 4096;
+
+// The file, or as much of it as a picture of the size its header gives can use: every format
+// here stores a picture in well under 32 bytes a pixel (a DDS cube with its mips, 16-bit PNG
+// rows stored without compression), plus room for metadata. An 8x8 picture padded to 1 GB is
+// read as a few KB. A header that cannot be read leaves the whole file to the decoder.
+Status readNeededBytes(std::string_view path, const Limits& limits, std::vector<std::uint8_t>& out) {
+  File file(nullptr, &std::fclose);
+  std::size_t size = 0;
+  if (Status s = openFile(path, limits.maxFileBytes, file, size); s != Status::Ok) return s;
+  ImageInfo info;
+  for (std::size_t want = kFirstRead;; want *= 2) {
+    if (!readOn(file.get(), out, std::min(want, size))) return Status::OpenFailed;
+    bool needMore = false;
+    const Status s = detail::probeImage(out, size, limits, info, needMore);
+    if (needMore && out.size() < size) continue;
+    if (s != Status::Ok) return readOn(file.get(), out, size) ? Status::Ok : Status::OpenFailed;
+    break;
+  }
+  constexpr std::uint64_t kMetadataBytes = std::uint64_t{4} << 20;
+  const std::uint64_t faces = info.cubeMap ? 6 : 1;
+  const std::uint64_t needed = kMetadataBytes + faces * (std::uint64_t(info.width) * std::uint64_t(info.height) * 32 +
+                                                         std::uint64_t(info.height) * 64);
+  const std::size_t take = std::size_t(std::min<std::uint64_t>(size, std::max<std::uint64_t>(out.size(), needed)));
+  return readOn(file.get(), out, take) ? Status::Ok : Status::OpenFailed;
+}
 
 Status decode(Bytes bytes, const ImageInfo& info, ArgbImage& out) {
   switch (info.fileType) {
@@ -195,7 +213,7 @@ Status loadImage(std::span<const std::uint8_t> bytes, const LoadOptions& options
 Status loadImage(std::string_view path, const LoadOptions& options, LoadedImage& out) {
   out = LoadedImage{};
   std::vector<std::uint8_t> bytes;
-  if (Status s = guarded([&] { return readWholeFile(path, options.limits.maxFileBytes, bytes); }); s != Status::Ok)
+  if (Status s = guarded([&] { return readNeededBytes(path, options.limits, bytes); }); s != Status::Ok)
     return s;
   return loadImage(bytes, options, out);
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,38 @@ constexpr std::uint32_t kSectorsPerRead = 8;
 
 // libcdio's own handler ends the process on errors; a missing disc is an answer here.
 void QuietLog(cdio_log_level_t, const char*) {}
+
+bool RegularOrDrive(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+// Every track file a cue sheet names (FILE "name" BINARY, relative to the sheet) must be a
+// regular file: libcdio opens them blocking, and a FIFO there would hold the game.
+bool CueFilesReadable(const std::string& cue) {
+  std::ifstream in(cue, std::ios::binary);
+  if (!in) return false;
+  const std::size_t slash = cue.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : cue.substr(0, slash + 1);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    if (++lines > 10000) return false;  // no sheet of a real disc is that long
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "FILE") continue;
+    std::string name;
+    words >> std::ws;
+    if (words.peek() == '"') {
+      words.get();
+      std::getline(words, name, '"');
+    } else {
+      words >> name;
+    }
+    if (name.empty() || !RegularOrDrive(name[0] == '/' ? name : folder + name)) return false;
+  }
+  return true;
+}
 
 CdIo_t* OpenDisc(const std::string& source) {
   static const bool quiet = [] {
@@ -36,10 +69,9 @@ CdIo_t* OpenDisc(const std::string& source) {
   }
   // A disc image or a drive; anything else (a FIFO, a directory, /dev/zero) would block or
   // read without end.
-  struct stat st {};
-  if (::stat(source.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return nullptr;
+  if (!RegularOrDrive(source)) return nullptr;
   if (source.size() > 4 && source.compare(source.size() - 4, 4, ".cue") == 0)
-    return cdio_open_cue(source.c_str());
+    return CueFilesReadable(source) ? cdio_open_cue(source.c_str()) : nullptr;
   return cdio_open(source.c_str(), DRIVER_UNKNOWN);
 }
 

@@ -10,10 +10,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 seconds=${1:?usage: run-all.sh DURATION [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(image_fuzz wav_fuzz music_fuzz input_script_fuzz cd_command_fuzz block_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(image_fuzz image_probe_fuzz wav_fuzz music_fuzz input_script_fuzz cd_command_fuzz block_fuzz)
 
 declare -A seeds=(
   [image_fuzz]=tests/data/images/seeds
+  [image_probe_fuzz]=tests/data/images/probe_seeds
   [wav_fuzz]=tests/data/wav
   [music_fuzz]=tests/data/music/seeds
   [input_script_fuzz]=tests/data/input_scripts
@@ -23,6 +24,7 @@ declare -A seeds=(
 # Largest input, and the allocation a valid input of that size could need.
 declare -A limits=(
   [image_fuzz]="-max_len=8192 -malloc_limit_mb=256"
+  [image_probe_fuzz]="-max_len=8192 -malloc_limit_mb=256"
   [wav_fuzz]="-max_len=4096 -malloc_limit_mb=64"
   [music_fuzz]="-max_len=16384 -malloc_limit_mb=256"
   [input_script_fuzz]="-max_len=2048 -malloc_limit_mb=64"

@@ -2,9 +2,13 @@
 // arguments, Sync and scripted input in between. It fails on a crash, a sanitizer report, a
 // call that takes over 2 s or memory that grows past what its live objects hold, and then prints
 // the seed and the last 30 calls so the run can be replayed.
+// The calls run in a child process, so that its work folder (the engine's temporary path
+// included) goes however the child ends.
 //   command_chaos --seed S --calls N --data DIR
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/core_state.h"
@@ -173,7 +178,9 @@ class ChaosArgs {
     return value;
   }
 
-  // Null, or a zeroed scratch block big enough for any fixed-size record.
+  // Null, or a zeroed scratch block big enough for any fixed-size record; an array
+  // description may also name a real buffer of exactly its size, of any size (a block rarely
+  // matches it), so that a copy past either end shows under the sanitizers.
   template <class P>
   P Pointer() {
     if (Pick(2) == 0) {
@@ -181,6 +188,18 @@ class ChaosArgs {
       return nullptr;
     }
     std::fill(scratch_.begin(), scratch_.end(), 0);
+    if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<P>>, MemblockArray>) {
+      if (Pick(3) != 0) {
+        static const std::size_t kSizes[] = {1, 2, 3, 4, 7, 8, 12, 16, 1000};
+        const std::size_t size = kSizes[Pick(std::size(kSizes))];
+        const std::size_t count = Pick(4) == 0 ? 0 : 1 + Pick(300);
+        buffer_ = std::make_unique<std::uint8_t[]>(size * count + (count == 0));
+        for (std::size_t i = 0; i < size * count; ++i) buffer_[i] = static_cast<std::uint8_t>(i);
+        array_ = MemblockArray{count ? buffer_.get() : nullptr, size, count};
+        Arg("array " + std::to_string(count) + " x " + std::to_string(size) + " bytes");
+        return &array_;
+      }
+    }
     Arg("scratch");
     return reinterpret_cast<P>(scratch_.data());
   }
@@ -208,6 +227,8 @@ class ChaosArgs {
   const Files& files_;
   std::string huge_;
   std::vector<std::uint64_t> scratch_ = std::vector<std::uint64_t>(8192);
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  MemblockArray array_{};
   std::string line_;
   bool first_ = true;
   std::uint64_t sink_ = 0;
@@ -295,6 +316,7 @@ void ChaosMain() {
     c.call(args);
     args.Finished();
     if (i == g_settings.calls / 4) {
+      ::malloc_trim(0);  // freed pages handed back: what stays is held
       quarterKb = ResidentKb();
       quarterLive = LiveBytes();
     }
@@ -305,6 +327,7 @@ void ChaosMain() {
               static_cast<unsigned long long>(g_windows->presentedFrames()));
   // More calls must not mean more memory than the objects alive at the end hold beyond those
   // alive at the first quarter.
+  ::malloc_trim(0);
   const long endKb = ResidentKb();
   const std::uint64_t endLive = LiveBytes();
   const long liveGrowthKb = endLive > quarterLive ? static_cast<long>((endLive - quarterLive) / 1024) : 0;
@@ -335,12 +358,6 @@ void Watchdog() {
 }
 
 void MakeWorkFolder(const std::string& data) {
-  std::string pattern = (fs::temp_directory_path() / "ta_chaos_XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("command_chaos: no work folder");
-    std::exit(1);
-  }
-  g_settings.work = pattern;
   const fs::path d(data), w(g_settings.work);
   const std::pair<const char*, const char*> copies[] = {
       {"images/seeds/bmp24.bmp", "picture.bmp"}, {"images/png_palette_trns.png", "picture.png"},
@@ -352,22 +369,13 @@ void MakeWorkFolder(const std::string& data) {
   fs::create_directory(w / "folder");
   ::mkfifo((w / "fifo.bmp").c_str(), 0600);
   ::mkfifo((w / "fifo.wav").c_str(), 0600);
+  // The engine's temporary folders (recordings, sounds from blocks) go in here too.
+  fs::create_directory(w / "tmp");
+  ::setenv("TMPDIR", (w / "tmp").c_str(), 1);
   fs::current_path(w);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string arg = argv[i];
-    if (arg == "--seed") g_settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-    else if (arg == "--calls") g_settings.calls = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (arg == "--data") g_settings.data = argv[i + 1];
-  }
-  if (g_settings.data.empty()) {
-    std::fprintf(stderr, "usage: command_chaos --seed S --calls N --data DIR\n");
-    return 2;
-  }
+int RunCalls() {
   std::snprintf(g_log.seedLine, sizeof g_log.seedLine, "command_chaos: replay with --seed %u\n", g_settings.seed);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(s, OnFatalSignal);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(PrintLog);
@@ -384,12 +392,47 @@ int main(int argc, char** argv) {
       code = 0;
     }
   }
-  fs::current_path("/");
-  fs::remove_all(g_settings.work);
   if (code != 0 || g_failed) {
     std::fprintf(stderr, "command_chaos: failed (engine exit %d)\n", code);
     PrintLog();
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--seed") g_settings.seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (arg == "--calls") g_settings.calls = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (arg == "--data") g_settings.data = argv[i + 1];
+  }
+  if (g_settings.data.empty()) {
+    std::fprintf(stderr, "usage: command_chaos --seed S --calls N --data DIR\n");
+    return 2;
+  }
+  std::string pattern = (fs::temp_directory_path() / "ta_chaos_XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("command_chaos: no work folder");
+    return 1;
+  }
+  g_settings.work = pattern;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::exit(RunCalls());  // exit, not _exit: the leak check runs at exit
+  }
+  int status = 0;
+  while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::error_code ec;
+  fs::remove_all(g_settings.work, ec);
+  if (child < 0) return 1;
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "command_chaos: ended by signal %d\n", WTERMSIG(status));
+    return 1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

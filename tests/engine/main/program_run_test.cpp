@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <iterator>
 #include <tuple>
@@ -18,6 +20,8 @@
 
 #include "engine/main/media_folder.h"
 #include "engine/main/program.h"
+#include "engine/main/wav_stream.h"
+#include "engine/tread.h"
 
 namespace fs = std::filesystem;
 
@@ -150,10 +154,11 @@ TEST_F(ProgramRun, OutputsReplaceTheOldFilesOnlyWhenWrittenWhole) {
   EXPECT_EQ(Read(wav).rfind("RIFF", 0), 0u);
 
   // (The captured messages go to a file the size limit cuts short too; the folder case below
-  // checks them.)
+  // checks them.) The recording was whole before the limit came, as it is written while the
+  // game plays; the mix was not.
   std::tie(code, err) = run(Sabotage::FileSizeLimit, both);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(Read(record), "old keys");
+  EXPECT_EQ(Read(record).rfind("# keys held", 0), 0u);
   EXPECT_EQ(Read(wav), "old sound");
   EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);  // nothing half-written left
 
@@ -200,6 +205,220 @@ TEST_F(ProgramRun, SpecialFilesAsInputsAndOutputsAreRefusedAtOnce) {
     EXPECT_EQ(Start(Hooks((root_ / "source" / "assets").string()), {"--frames", "1", option, root_.c_str()}), 2) << option;
     testing::internal::GetCapturedStderr();
   }
+}
+
+// The files a run is writing beside its targets.
+std::vector<fs::path> Pending(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".ta-", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+fs::path g_watched;        // the folder the game looks into
+std::string g_seenMidRun;  // what the recording held after the game's fifth frame
+void WatchingGame() {
+  ++g_gameRuns;
+  for (int i = 0; i < 5 && ContinueLoop(); ++i) Sync();
+  const std::vector<fs::path> pending = Pending(g_watched);
+  g_seenMidRun = pending.size() == 1 ? Read(pending[0]) : "no single pending file";
+  while (ContinueLoop()) Sync();
+}
+
+void CrashingGame() {
+  for (int i = 0; i < 5 && ContinueLoop(); ++i) Sync();
+  ::kill(::getpid(), SIGKILL);  // nothing of the program runs after this
+}
+
+// Each change of keys is in the file as it happens; the target is replaced when the game ends.
+TEST_F(ProgramRun, ARecordingIsWrittenAsTheGamePlays) {
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  const std::string record = (out / "keys.txt").string(), script = (root_ / "keys.in").string();
+  std::ofstream(script) << "2 Up\n4 Up Space\n7\n";
+  std::ofstream(record) << "old keys";
+  g_watched = out;
+  const std::vector<const char*> args = {"probe", "--frames", "9", "--input", script.c_str(), "--record", record.c_str()};
+  testing::internal::CaptureStderr();
+  const int code = RunProgram(static_cast<int>(args.size()), args.data(), Hooks((root_ / "source" / "assets").string()),
+                              WatchingGame);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_NE(g_seenMidRun.find("\n2 Up\n4 Space Up\n"), std::string::npos) << g_seenMidRun;
+  EXPECT_EQ(g_seenMidRun.find("\n7\n"), std::string::npos) << g_seenMidRun;
+  EXPECT_EQ(Read(record).rfind(g_seenMidRun, 0), 0u);
+  EXPECT_NE(Read(record).find("\n7\n"), std::string::npos);
+  EXPECT_TRUE(Pending(out).empty());
+  EXPECT_NE(err.find("recording keys into " + out.string() + "/.ta-"), std::string::npos) << err;
+}
+
+TEST_F(ProgramRun, AKilledRunLeavesItsRecordingUnderThePrintedName) {
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  const std::string record = (out / "keys.txt").string(), script = (root_ / "keys.in").string();
+  const std::string errFile = (root_ / "stderr.txt").string();
+  std::ofstream(script) << "1 Left\n3 Right\n";
+  std::ofstream(record) << "old keys";
+  const std::string source = (root_ / "source" / "assets").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
+    if (err) std::setvbuf(err, nullptr, _IONBF, 0);
+    const std::vector<const char*> args = {"probe", "--frames", "100", "--input", script.c_str(), "--record", record.c_str()};
+    RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), CrashingGame);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(Read(record), "old keys");
+  const std::vector<fs::path> pending = Pending(out);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_NE(Read(errFile).find(pending[0].string()), std::string::npos) << Read(errFile);
+  const std::string kept = Read(pending[0]);
+  EXPECT_EQ(kept.rfind("# keys held", 0), 0u) << kept;
+  EXPECT_NE(kept.find("\n1 Left\n3 Right\n"), std::string::npos) << kept;
+}
+
+// Under a file-size limit of nothing, with SIGXFSZ as the shell leaves it, --record fails as a
+// write that cannot be made: a message and an exit code, not a process killed mid-write.
+TEST_F(ProgramRun, AFileSizeLimitIsAWriteErrorNotASignal) {
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  const std::string record = (out / "keys.txt").string();
+  std::ofstream(record) << "old keys";
+  const std::string source = (root_ / "source" / "assets").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    std::freopen("/dev/null", "w", stderr);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<const char*> args = {"probe", "--frames", "3", "--record", record.c_str()};
+    ::_exit(RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), RecordFolderGame));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(Read(record), "old keys");
+  EXPECT_TRUE(Pending(out).empty());
+}
+
+TEST_F(ProgramRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  fs::create_directory_symlink(out, root_ / "alias");
+  const std::string source = (root_ / "source" / "assets").string();
+  const std::string same = (out / "both").string(), viaAlias = (root_ / "alias" / "both").string();
+  const std::string dotted = (root_ / "out" / ".." / "out" / "both").string();
+  const struct {
+    std::string wav, record;
+  } clashes[] = {{same, same}, {same, dotted}, {viaAlias, same}};
+  for (const auto& c : clashes) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Start(Hooks(source), {"--frames", "1", "--wav", c.wav.c_str(), "--record", c.record.c_str()}), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("name the same file"), std::string::npos) << err;
+  }
+  std::ofstream(same) << "x";  // two names of one existing file
+  ASSERT_EQ(::link(same.c_str(), (out / "other").c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Start(Hooks(source), {"--frames", "1", "--wav", same.c_str(), "--record", (out / "other").c_str()}), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_gameRuns, 0);
+
+  // A folder or a file the user may not write: refused at once, whoever runs the tests.
+  fs::create_directory(root_ / "locked");
+  ::chmod((root_ / "locked").c_str(), 0555);
+  std::ofstream(root_ / "readonly.wav") << "keep";
+  ::chmod((root_ / "readonly.wav").c_str(), 0444);
+  ::chmod(root_.c_str(), 0755);
+  for (const fs::path& target : {root_ / "locked" / "mix.wav", root_ / "readonly.wav"}) {
+    for (const char* option : {"--wav", "--record"}) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        std::freopen("/dev/null", "w", stderr);
+        const std::vector<const char*> args = {"probe", "--frames", "1", option, target.c_str()};
+        ::_exit(RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), RecordFolderGame) == 2 &&
+                        g_gameRuns == 0
+                    ? 0
+                    : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option << " " << target;
+    }
+  }
+  EXPECT_EQ(Read(root_ / "readonly.wav"), "keep");
+}
+
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return -1;
+}
+
+void LongWaitGame() {
+  Wait(10 * 60 * 1000);
+  Sync();
+}
+
+// Ten minutes of game time in one Wait: the mix goes to the file as it is made.
+TEST_F(ProgramRun, TheMixIsWrittenAsItIsMadeNotHeldInMemory) {
+  const std::string wav = (root_ / "mix.wav").string();
+  const std::string source = (root_ / "source" / "assets").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = StatusKb("VmRSS:");
+    const std::vector<const char*> args = {"probe", "--frames", "5", "--wav", wav.c_str()};
+    const int code = RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), LongWaitGame);
+    const long grew = StatusKb("VmHWM:") - before;
+    std::fprintf(stderr, "peak grew %ld KB\n", grew);
+    ::_exit(code == 0 && grew < 24 * 1024 ? 0 : 1);  // the whole mix is 53 MB
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string bytes = Read(wav);
+  ASSERT_GE(bytes.size(), 44u + 600u * 22050 * 4);
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+                                      static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
+                                      static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24);
+  };
+  EXPECT_EQ(u32(40), bytes.size() - 44);
+  EXPECT_EQ(u32(4), bytes.size() - 8);
+}
+
+// At the format's limit the file stops whole: what was written is kept with right sizes.
+TEST_F(ProgramRun, AWavStreamStopsCleanlyAtItsLimit) {
+  const std::string path = (root_ / "limited.wav").string();
+  std::ofstream(path) << "old";
+  WavStream wav;
+  ASSERT_TRUE(wav.open(path, 2, 22050, 101));  // room for 25 stereo frames
+  const std::vector<std::int16_t> samples(40, 0x0102);
+  EXPECT_TRUE(wav.append(samples.data(), 10));
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_FALSE(wav.append(samples.data(), 20));
+  EXPECT_TRUE(wav.full());
+  EXPECT_FALSE(wav.append(samples.data(), 1));
+  EXPECT_EQ(wav.frames(), 25u);
+  ASSERT_TRUE(wav.finish());
+  const std::string bytes = Read(path);
+  ASSERT_EQ(bytes.size(), 44u + 100u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[4]), 136);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[40]), 100);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[44]), 2);
+  EXPECT_FALSE(WavStream().open(path, 0, 22050));
+  EXPECT_FALSE(WavStream().open(path, 2, 0));
 }
 
 TEST(MediaFolder, FirstCandidateHoldingTheMarker) {

@@ -37,6 +37,26 @@ TEST(InputScript, KeysHoldFromTheirFrameOnAndRoundTripThroughTheirLines) {
   EXPECT_FALSE(none.seed.has_value());
 }
 
+// A script may come from someone else: its bytes reach the terminal only as printable text,
+// and an error line repeats a bounded part of it.
+TEST(InputScript, ErrorLinesQuoteControlBytesAndStayShort) {
+  const std::string hugeKey(50 * 1000 * 1000, 'K');
+  const struct {
+    std::string text, error;
+  } cases[] = {
+      {"5 \033]0;title\007\033[2J\n", "line 1: unknown key: \"\\x1b]0;title\\x07\\x1b[2J\""},
+      {"\x9b" "31m Up\n", "line 1: not a frame number: \"\\x9b" "31m\""},
+      {"1 say\"\\x\n", "line 1: unknown key: \"say\\x22\\x5cx\""},
+      {"1 " + hugeKey + "\n", "line 1: unknown key: \"" + std::string(40, 'K') + "\"... (50000000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse(c.text, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(InputScript, RefusesBadLinesNamingTheLine) {
   struct Case {
     const char* text;
@@ -45,7 +65,7 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
       {"0\n-1 Up\n", "line 2: not a frame number"},
       {"4294967296\n", "line 1: not a frame number"},
       {"12x Up\n", "line 1: not a frame number"},
-      {"3 Up Warp\n", "line 1: unknown key: Warp"},
+      {"3 Up Warp\n", "line 1: unknown key: \"Warp\""},
       {"seed\n", "line 1: seed takes one whole number"},
       {"seed 1.5\n", "line 1: seed takes one whole number"},
       {"seed 99999999999\n", "line 1: seed takes one whole number"},

@@ -59,10 +59,12 @@ class SoundDataTest : public SoundTest {
     SoundTest::TearDown();
   }
   std::string Kvldata() const { return folder_ + "/tmp/kvldata"; }
+  // Files in it and in the program folders it holds.
   std::size_t FilesInKvldata() const {
     if (!fs::exists(Kvldata())) return 0;
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(Kvldata()), fs::directory_iterator()));
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Kvldata())) files += !e.is_directory();
+    return files;
   }
   std::unique_ptr<PrivateTmpdir> tmpdir_;
 };

@@ -117,8 +117,6 @@ std::vector<BadFile> BadFiles() {
   cases.push_back({"no fmt", WavBuilder().Chunk("data", samples).bytes()});
   cases.push_back({"no data", WavBuilder().Chunk("fmt ", pcm).bytes()});
   cases.push_back({"empty data", WavBuilder().Chunk("fmt ", pcm).Chunk("data", {}).bytes()});
-  cases.push_back({"data claiming 4 GB", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 0xFFFFFFFFu, samples).bytes()});
-  cases.push_back({"data larger than the file", WavBuilder().Chunk("fmt ", pcm).ChunkDeclared("data", 1000, samples).bytes()});
   cases.push_back({"fmt larger than the file", WavBuilder().ChunkDeclared("fmt ", 0x7FFFFFF0u, pcm).Chunk("data", samples).bytes()});
   cases.push_back({"PCM with no channels, rate or bits", WavBuilder().Chunk("fmt ", WavBuilder::Fmt(1, 0, 0, 0, 0))
                                                             .Chunk("data", samples).bytes()});
@@ -159,6 +157,35 @@ TEST_F(SoundLoadTest, BadFilesRaise3002AndLeaveNoEntry) {
     }
   }
   EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
+}
+
+// Streaming tools write the data size before they know it: the sound is what the file holds,
+// in whole frames, as music plays it.
+TEST_F(SoundLoadTest, DataClaimingMoreThanTheFileLoadsWhatIsThere) {
+  const auto samples = Bytes16(Ramp(32));
+  auto cut = samples;
+  cut.push_back(0x55);  // half a frame at the end
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint16_t channels;
+  } cases[] = {
+      {"claiming 4 GB", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 16)).ChunkDeclared("data", 0xFFFFFFFFu, samples).bytes(), 1},
+      {"claiming 1000 bytes", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(1, 22050, 16)).ChunkDeclared("data", 1000, samples).bytes(), 1},
+      {"ending mid-frame", WavBuilder().Chunk("fmt ", WavBuilder::PcmFmt(2, 22050, 16)).ChunkDeclared("data", 1000, cut, false).bytes(), 2},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("streamed.wav", c.bytes);
+    error_ = 0;
+    LoadSound(path.c_str(), 1);
+    EXPECT_EQ(error_, 0) << c.what;
+    ASSERT_EQ(SoundExist(1), 1) << c.what;
+    const CSound& sound = *Entry(1)->sound;
+    EXPECT_EQ(sound.bufferBytes, samples.size()) << c.what;
+    ASSERT_NE(sound.sampleCopy, nullptr);
+    EXPECT_EQ(*sound.sampleCopy, samples) << c.what;
+    DeleteSound(1);
+  }
 }
 
 TEST_F(SoundLoadTest, FailedConversionsPrintTheFailingStep) {

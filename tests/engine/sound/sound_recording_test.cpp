@@ -1,5 +1,10 @@
 // Recording into numbered sounds on the headless capture device, SaveSound and the recorded
 // flag.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstring>
 #include <cmath>
@@ -61,9 +66,7 @@ class SoundRecordingTest : public SoundTest {
     SoundTest::TearDown();
     SetCoreClock(nullptr);
   }
-  std::string TempFile(int id) const {
-    return folder_ + "/tmp/kvldata/tempfile" + std::to_string(id) + ".wav";
-  }
+  static std::string TempFile(int id) { return sound::RecordingPath(id).value_or(""); }
   // Records for ms of the clock and makes the sound.
   void Record(int id, std::uint32_t ms) {
     RecordSound(id, static_cast<int>(ms));
@@ -264,6 +267,121 @@ TEST_F(SoundRecordingTest, NumbersOutsideTheRangeAreRefused) {
   StopRecordingSound();
   EXPECT_EQ(error_, 0);
   EXPECT_EQ(sound::TheSoundState().table.Size(), 0u);
+}
+
+TEST_F(SoundRecordingTest, ARecordingsFileGoesWithItsSoundAndTheFolderWithTheModule) {
+  Record(3, 100);
+  Record(4, 100);
+  ASSERT_TRUE(fs::exists(TempFile(3)));
+  const std::string folder = *sound::TemporaryFolder();
+  DeleteSound(3);
+  EXPECT_FALSE(fs::exists(TempFile(3)));
+  RecordSound(4, 100);  // recording over a sound removes the old recording at once
+  EXPECT_FALSE(fs::exists(TempFile(4)));
+  g_now += 100;
+  StopRecordingSound();
+  EXPECT_TRUE(fs::exists(TempFile(4)));
+  table_.modules[kModuleSound].Destructor();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_empty(folder_ + "/tmp/kvldata"));
+}
+
+// What another run left under the same number is never this run's recording.
+TEST_F(SoundRecordingTest, AnEarlierRunsRecordingIsNeverSavedForThisOne) {
+  std::ofstream(folder_ + "/tmp/kvldata/tempfile5.wav") << "an earlier run's recording";
+  Record(1, 100);
+  CloneSound(5, 1);
+  const std::string target = folder_ + "/saved.wav";
+  SaveSound(target.c_str(), 5);
+  EXPECT_EQ(error_, err::kSoundNoRecording);
+  EXPECT_FALSE(fs::exists(target));
+  error_ = 0;
+  SaveSound(target.c_str(), 1);
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(ReadFile(target), ReadFile(TempFile(1)));
+}
+
+// Two games of one user at the same time, recording into the same number and making sounds
+// from blocks: each saves and reads back only its own samples.
+TEST_F(SoundRecordingTest, TwoProgramsAtOnceNeverSeeEachOthersSounds) {
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  auto play = [&](std::int16_t mine, const std::string& saved) {
+    platform_.capture = [mine] {
+      return audio::makeHeadlessCaptureDevice([] { return std::uint64_t{g_now}; },
+                                              audio::makeSampleSource(std::vector<std::int16_t>(22050, mine)));
+    };
+    Record(1, 300);
+    SaveSound(saved.c_str(), 1);
+    const std::vector<std::uint8_t> format = WavBuilder::PcmFmt(1, 22050, 16);
+    const std::vector<std::int16_t> samples(2205, mine);
+    int wrong = 0;
+    for (int round = 0; round < 400; ++round) {
+      MakeSoundFromData(2, reinterpret_cast<const std::uint8_t*>(samples.data()), 4410, format.data());
+      const std::vector<std::int16_t> got = SoundExist(2) ? Samples(2) : std::vector<std::int16_t>();
+      wrong += got.empty() || got.front() != mine || got.back() != mine;
+    }
+    return wrong;
+  };
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(go[1]);
+    char c;
+    (void)!::read(go[0], &c, 1);
+    const int wrong = play(880, folder_ + "/b.wav");
+    ::_exit(wrong == 0 && error_ == 0 ? 0 : 1);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // both start now
+  EXPECT_EQ(play(440, folder_ + "/a.wav"), 0);
+  EXPECT_EQ(error_, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const auto& [name, value] : {std::pair{"/a.wav", 440}, std::pair{"/b.wav", 880}}) {
+    const std::vector<std::uint8_t> bytes = ReadFile(folder_ + name);
+    ASSERT_EQ(bytes.size(), 44u + 6615u * 2) << name;
+    EXPECT_EQ(bytes[44] | bytes[45] << 8, value) << name;
+    EXPECT_EQ(bytes[bytes.size() - 2] | bytes.back() << 8, value) << name;
+  }
+}
+
+// A file-size limit (or a full disk) fails the save of a recording: 3002, no sound, and
+// nothing half-written left in the folder; a sound made from a block fails cleanly too.
+TEST_F(SoundRecordingTest, ARecordingThatCannotBeKeptRecords3002) {
+  LoadSamples(1, Ramp(64));
+  RecordSound(2, 1000);
+  g_now += 1000;
+  const std::string folder = *sound::TemporaryFolder();
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &saved);
+  rlimit limit{}, old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  limit = old;
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  StopRecordingSound();
+  const std::int32_t stopError = error_;
+  const std::vector<std::int16_t> big(22050, 7);
+  const std::vector<std::uint8_t> format = WavBuilder::PcmFmt(1, 22050, 16);
+  const std::int32_t made = MakeSoundFromData(3, reinterpret_cast<const std::uint8_t*>(big.data()), 44100, format.data());
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_EQ(stopError, err::kSoundLoad);
+  EXPECT_EQ(SoundExist(2), 0);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(SoundExist(3), 0);
+  EXPECT_EQ(SoundExist(1), 1);
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(SoundRecordingTest, ARecordingKeepsAtMostTenMinutes) {
+  RecordSound(1, INT_MAX);
+  g_now += 3600 * 1000;
+  StopRecordingSound();
+  EXPECT_EQ(Samples(1).size(), 22050u * 600);
+  EXPECT_EQ(fs::file_size(TempFile(1)), 44u + 22050u * 600 * 2);
 }
 
 }  // namespace

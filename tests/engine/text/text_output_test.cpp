@@ -277,22 +277,55 @@ TEST_F(TextOutput, BatchesOfFiftyCharacters) {
   struct Case {
     int chars, calls;
   };
-  for (const Case c : {Case{1, 1}, Case{49, 1}, Case{50, 1}, Case{51, 2}, Case{100, 2},
-                       Case{120, 3}, Case{40000, 800}}) {
-    const std::string text(static_cast<std::size_t>(c.chars), 'i');
+  // Lines of 30 characters, so that every one of them is on the 320 x 96 screen.
+  auto lines = [](int chars, const std::string& unit) {
+    std::string text;
+    for (int i = 0; i < chars; ++i) text += unit + (i % 30 == 29 ? "\n" : "");
+    return text;
+  };
+  for (const Case c : {Case{1, 1}, Case{49, 1}, Case{50, 1}, Case{51, 2}, Case{100, 2}, Case{120, 3}}) {
     const std::uint64_t before = DrawCalls();
-    Text(0, 0, text.c_str());
+    Text(0, 0, lines(c.chars, "i").c_str());
     EXPECT_EQ(DrawCalls() - before, static_cast<std::uint64_t>(c.calls)) << c.chars;
   }
   // Line feeds, control bytes and blank glyphs take no room in a batch.
-  std::string mixed;
-  for (int i = 0; i < 60; ++i) mixed += "i\n\x01 ";
   std::uint64_t before = DrawCalls();
-  Text(0, 0, mixed.c_str());
+  Text(0, 0, lines(60, "i\x01").c_str());
   EXPECT_EQ(DrawCalls() - before, 2u);
   before = DrawCalls();
   Text(0, 0, std::string(500, ' ').c_str());
   EXPECT_EQ(DrawCalls(), before);
+}
+
+// Characters that cannot reach the screen cost nothing: a 10 MB line draws what a line of the
+// screen's width draws, and so do lines below the screen or a start far to the left.
+TEST_F(TextOutput, CharactersOffTheScreenAreSkipped) {
+  const std::string huge(10 * 1000 * 1000, 'W');
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "AB\n";
+  const struct {
+    const char* what;
+    int x, y;
+    std::string text;
+    int sameX, sameY;
+    std::string same;  // drawn at (sameX, sameY), it shows exactly what `text` shows
+  } cases[] = {
+      {"a 10 MB line", 0, 0, huge, 0, 0, std::string(41, 'W')},
+      {"100000 lines", 3, 2, manyLines, 3, 2, manyLines.substr(0, 3 * 6)},
+      {"from far left", -8 * 1000 * 1000, 20, huge, 0, 20, std::string(41, 'W')},
+      {"from above", 0, -17 * 5000, manyLines, 0, 0, manyLines.substr(3 * 5000, 3 * 6)},
+  };
+  for (const auto& c : cases) {
+    ClearFrame();
+    Text(c.sameX, c.sameY, c.same.c_str());
+    const Frame want = ReadFrame();
+    ClearFrame();
+    const std::uint64_t before = DrawCalls();
+    Text(c.x, c.y, c.text.c_str());
+    EXPECT_LE(DrawCalls() - before, 2u) << c.what;
+    EXPECT_GT(Ink(want), 0) << c.what;
+    EXPECT_TRUE(SameFrame(ReadFrame(), want)) << c.what;
+  }
 }
 
 TEST_F(TextOutput, BatchBoundariesDrawEveryCharacterInPlace) {

@@ -144,9 +144,16 @@ TEST_F(Capture, AWavFileIsMixedDownAndResampledForTheSource) {
   ASSERT_NE(source8, nullptr);
   source8->read(0, got, 3);
   EXPECT_EQ(std::vector<std::int16_t>(got, got + 3), (std::vector<std::int16_t>{0, 127 * 256, -128 * 256}));
+  // A name given on the command line may be a link, as --input's may.
+  fs::create_symlink(eight, folder_ + "/link.wav");
+  auto linked = audio::loadCaptureSource(folder_ + "/link.wav");
+  ASSERT_NE(linked, nullptr);
+  linked->read(0, got, 3);
+  EXPECT_EQ(got[1], 127 * 256);
 
   ASSERT_EQ(::mkfifo((folder_ + "/fifo").c_str(), 0600), 0);
-  for (const std::string& bad : {folder_ + "/fifo", folder_ + "/missing.wav", folder_,
+  fs::create_symlink(folder_ + "/fifo", folder_ + "/fifo-link.wav");
+  for (const std::string& bad : {folder_ + "/fifo", folder_ + "/fifo-link.wav", folder_ + "/missing.wav", folder_,
                                  write("junk.wav", {1, 2, 3})})
     EXPECT_EQ(audio::loadCaptureSource(bad), nullptr) << bad;
 }

@@ -2,6 +2,8 @@
 // header already tells.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -217,6 +219,39 @@ TEST(ImageFileBadInput, FileNamesAndOptions) {
   }
   std::remove(textAsBmp.c_str());
   std::remove(pngAsBmp.c_str());
+}
+
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// A small picture followed by a gigabyte of nothing (a sparse file: no disk is used) loads
+// from what its header needs, not from the whole file.
+TEST(ImageFileBadInput, APaddedSmallPictureIsNotReadWhole) {
+  const std::string dir = ::testing::TempDir();
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } pictures[] = {{"padded.bmp", bmp24(8, 8)}, {"padded.png", fixture("png_gray.png")}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.name);
+    const std::string path = dir + p.name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(p.bytes.data()), std::streamsize(p.bytes.size()));
+    LoadedImage plain;
+    ASSERT_EQ(loadImage(path, {}, plain), Status::Ok);
+    ASSERT_EQ(::truncate(path.c_str(), 1000L * 1000 * 1000), 0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakResidentKb();
+    LoadedImage padded;
+    EXPECT_EQ(loadImage(path, {}, padded), Status::Ok);
+    EXPECT_LT(peakResidentKb() - before, 64 * 1024);
+    ASSERT_FALSE(padded.levels.empty());
+    EXPECT_EQ(padded.levels.front().pixels, plain.levels.front().pixels);
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

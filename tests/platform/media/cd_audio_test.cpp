@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "cd_image.h"
 #include "platform/media/memory_output.h"
@@ -144,6 +148,22 @@ TEST_F(CdAudioTest, RefusesBadCommandsAndAnswersNothingWithoutADisc) {
   EXPECT_EQ(missing.send("status cdaudio number of tracks", &answer), cd_error::kNotOpen);
   EXPECT_EQ(answer, "");
   EXPECT_EQ(missing.send("play cdaudio from 1"), cd_error::kNotOpen);
+}
+
+// The track file a cue sheet names is checked before the disc library opens it: a FIFO there
+// would hold the game until someone wrote to it.
+TEST_F(CdAudioTest, ACueWhoseTrackFileIsNoRegularFileIsNoDisc) {
+  std::filesystem::remove(folder_ + "/disc.bin");
+  ASSERT_EQ(::mkfifo((folder_ + "/disc.bin").c_str(), 0600), 0);
+  std::ofstream(folder_ + "/quoted.cue") << "FILE \"" << folder_ << "/folder\" BINARY\n  TRACK 01 AUDIO\n";
+  std::filesystem::create_directory(folder_ + "/folder");
+  std::ofstream(folder_ + "/bare.cue") << "FILE /dev/zero BINARY\n  TRACK 01 AUDIO\n";
+  for (const std::string& cue : {cue_, folder_ + "/quoted.cue", folder_ + "/bare.cue"}) {
+    const auto start = std::chrono::steady_clock::now();
+    CdAudio cd(&out_, media::StreamOptions{false, 0.5}, cue);
+    EXPECT_EQ(cd.send("open cdaudio"), cd_error::kNoDisc) << cue;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << cue;
+  }
 }
 
 }  // namespace
