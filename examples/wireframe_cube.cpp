@@ -1,5 +1,5 @@
 // Wireframe cube: the vectors-and-matrices library spins a cube and projects its eight corners
-// onto the screen; text dots trace the twelve edges between them. A tank sprite sits at the
+// onto the screen; DrawLine draws the twelve edges between them. A tank sprite sits at the
 // centre, and because there is a sprite the engine clears the backdrop every frame.
 #include "engine/tread.h"
 
@@ -14,16 +14,6 @@ constexpr int kScreen = 30;  // 30 to 37: where they land on the screen
 // Corner i sits at x = ±1 by bit 0, y by bit 1, z by bit 2; an edge joins corners one bit apart.
 constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-
-// A row of dots from (x1, y1) to (x2, y2), one every few pixels.
-void DottedLine(float x1, float y1, float x2, float y2) {
-  const float dx = x2 - x1, dy = y2 - y1;
-  const int steps = 1 + static_cast<int>(Sqrt(dx * dx + dy * dy) / 6.0f);
-  for (int i = 0; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    Text(static_cast<int>(x1 + t * dx) - 2, static_cast<int>(y1 + t * dy) - 11, ".");
-  }
-}
 
 }  // namespace
 
@@ -63,7 +53,8 @@ void GameMain() {
 
     for (const auto& edge : kEdges) {
       const int a = kScreen + edge[0], b = kScreen + edge[1];
-      DottedLine(GetXVector3(a), GetYVector3(a), GetXVector3(b), GetYVector3(b));
+      DrawLine(static_cast<int>(GetXVector3(a)), static_cast<int>(GetYVector3(a)),
+               static_cast<int>(GetXVector3(b)), static_cast<int>(GetYVector3(b)));
     }
     Text(10, 10, "Wireframe cube");
     Sync();
