@@ -36,7 +36,7 @@ void StopRecordingSound() {
   const bool saved = path && s.recordingDevice->save(*path);
   s.recordingDevice.reset();
   // No folder, a full disk or a file-size limit: the recording cannot be kept.
-  if (!saved) return Report(err::kSoundLoad);
+  if (!saved) return ReportError(err::kSoundLoad);
   // The file now holds the new recording: the sound it replaces must not take it along.
   if (SoundEntry* old = s.table.Find(id)) old->recorded = 0;
   sound::RemoveSound(id);
