@@ -154,11 +154,11 @@ TEST_F(ProgramRun, OutputsReplaceTheOldFilesOnlyWhenWrittenWhole) {
   EXPECT_EQ(Read(wav).rfind("RIFF", 0), 0u);
 
   // (The captured messages go to a file the size limit cuts short too; the folder case below
-  // checks them.) The recording was whole before the limit came, as it is written while the
-  // game plays; the mix was not.
+  // checks them.) Neither file can be finished: the recording's end line and the mix come
+  // after the limit, so both old files stay.
   std::tie(code, err) = run(Sabotage::FileSizeLimit, both);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(Read(record).rfind("# keys held", 0), 0u);
+  EXPECT_EQ(Read(record), "old keys");
   EXPECT_EQ(Read(wav), "old sound");
   EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);  // nothing half-written left
 
