@@ -74,10 +74,14 @@ add_subdirectory($source tread)
 add_executable(tiny-game $source/tests/package/tiny_game.cpp)
 target_link_libraries(tiny-game PRIVATE TreadEngine::tread_main)
 CMAKE
-sanitize=OFF
-[ -z "$flags" ] || sanitize=ON
+# A sanitizer tree skips it: building the whole engine a second time under the sanitizers takes
+# longer than everything else here and proves nothing the plain tree's run does not.
+if [ -n "$flags" ]; then
+  echo "add_subdirectory: built and compared in the tree without sanitizers"
+  exit 0
+fi
 cmake -S "$work/sub" -B "$work/sub/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DTA_SANITIZE="$sanitize" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
   ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher"} \
   >/dev/null
 [ ! -e "$work/sub/build/tread/tests" ] || fail "add_subdirectory builds the engine's tests"

@@ -46,7 +46,14 @@ namespace fs = std::filesystem;
 
 constexpr int kLogLines = 30;
 constexpr int kLineBytes = 240;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow of a 2 GB block alone takes a second on a busy machine.
+constexpr std::int64_t kHangMs = 6000;
+constexpr const char* kHangLine = "command_chaos: a call took over 6 s\n";
+#else
 constexpr std::int64_t kHangMs = 2000;
+constexpr const char* kHangLine = "command_chaos: a call took over 2 s\n";
+#endif
 // Resident memory that comes and goes beside the objects: allocator pools, caches, threads'
 // stacks. Seeds 1 to 8 grew up to 6.4 MB more than their live objects.
 constexpr long kSlackKb = 16 * 1024;
@@ -350,7 +357,7 @@ void Watchdog() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::int64_t start = g_callStartMs.load();
     if (start >= 0 && NowMs() - start > kHangMs) {
-      WriteAll("command_chaos: a call took over 2 s\n");
+      WriteAll(kHangLine);
       PrintLog();
       std::_Exit(3);
     }
