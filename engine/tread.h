@@ -46,12 +46,19 @@ struct MemblockArray {
 // == Frame loop ==
 // Games loop `while (ContinueLoop()) { ...; Sync(); }`. Sync waits for the frame time, draws the
 // sprites over what was drawn during the frame and presents it.
+//
+// The screen the game draws into (bitmap 0) is 640x480. Sync never clears it: once a sprite
+// exists, every frame starts from the sprites' backdrop, cleared to its colour (dark blue); with
+// no sprite what was drawn stays until drawn over or ClearScreen.
+//
+// SyncRate(rate) waits 900 / rate whole milliseconds a frame: SyncRate(60) gives 15 ms frames,
+// about 66.7 frames a second (SyncRate(54) gives 16 ms, 62.5 a second).
 
 // none -> none: frames are drawn and presented only when Sync is called. Errors: none.
 void SyncOn();
 // none -> none: the engine draws and presents by itself again while it waits. Errors: none.
 void SyncOff();
-// rate (frames per second; 0 no limit) -> none: Sync waits 900 / rate ms per frame. Errors: none.
+// rate (0 no limit) -> none: Sync waits 900 / rate whole ms per frame, so 60 runs at 66.7 frames a second. Errors: none.
 void SyncRate(int rate);
 // none -> none: waits for the frame time, draws the sprites, presents the frame. Errors: none.
 void Sync();
@@ -142,7 +149,7 @@ void SetWindowTitle(const char* title);
 // == Images ==
 // Images are pictures loaded into textures; sprites show them.
 
-// red, green, blue (0 to 255) -> none: that colour is transparent in images loaded later. Errors: none.
+// red, green, blue (0 to 255) -> none: that colour is transparent in images loaded later (not in those made from blocks). Errors: none.
 void SetImageColorKey(int red, int green, int blue);
 // file name, image -> none: loads the file (BMP, PNG, JPG, TGA, DDS) into the image. Errors: 501 506.
 void LoadImage(const char* fileName, int imageId);
@@ -269,10 +276,12 @@ int SpriteVisible(int spriteId);
 int SpriteFrame(int spriteId);
 // sprite a, sprite b (0: any) -> 1 (b = 0: a sprite hit) when the boxes overlap, else 0. Errors: 301 302.
 int SpriteOverlap(int spriteA, int spriteB);
-// sprite a, sprite b (0: any) -> like SpriteOverlap, once per contact. Errors: 301 302.
+// sprite a, sprite b (0: the first in creation order) -> 1 (or the sprite found) while their boxes overlap, but 0 while sprite b (or the one found) has itself, named first, found a contact in its last SpriteCollision; the result is kept as sprite a's. Errors: 301 302.
 int SpriteCollision(int spriteA, int spriteB);
 
 // == Text ==
+// Text draws in the ink colour of SetInk, with no background: the paper colour is never drawn.
+// A paper other than 0 only bakes the ink into the font, at 4 bits a channel.
 
 // x, y, text -> none: draws the text now into the frame being built. Errors: none.
 void Text(int x, int y, const char* text);
@@ -317,7 +326,20 @@ const char* Upper(const char* text);
 const char* Space(int count);
 
 // == Input ==
-// Keys are read at the moment of the call.
+// Keys are read at the moment of the call. KeyState and ScanCode number the keys by scan code:
+//
+// | Keys | Scan codes |
+// |---|---|
+// | Escape; Backspace, Tab; Space | 1; 14, 15; 57 |
+// | 1 to 9, 0 | 2 to 10, 11 |
+// | Q W E R T Y U I O P | 16 to 25 |
+// | A S D F G H J K L | 30 to 38 |
+// | Z X C V B N M | 44 to 50 |
+// | Return, keypad Enter | 28, 156 |
+// | left, right Control; left, right Shift; left, right Alt | 29, 157; 42, 54; 56, 184 |
+// | F1 to F10, F11, F12 | 59 to 68, 87, 88 |
+// | Up, Down, Left, Right | 200, 208, 203, 205 |
+// | Home, End, Page Up, Page Down, Insert, Delete | 199, 207, 201, 209, 210, 211 |
 
 // none -> 1 while the up arrow is held, else 0. Errors: none.
 int UpKey();
@@ -740,7 +762,7 @@ MatrixValues GetMatrix(int m);
 
 // colour -> none: clears the whole screen to the colour and puts the text cursor at 0, 0. Errors: none.
 void ClearScreen(std::uint32_t colour);
-// ink, paper (colours) -> none: sets the drawing and text colour and the text background. Errors: none.
+// ink, paper (colours) -> none: sets the drawing and text colour; paper is never drawn (see Text). Errors: none.
 void SetInk(std::uint32_t foreground, std::uint32_t background);
 // x, y -> none: one pixel in the ink colour. Errors: none.
 void DrawDot(int x, int y);
@@ -781,11 +803,20 @@ int PixelBytes();
 
 // == Memory blocks ==
 // Blocks 1 to 257 of raw bytes, zero-filled when made, read and written as bytes, 16-bit words,
-// 32-bit dwords or floats, little-endian at any position. A picture block holds width, height
-// and bits per pixel (12 bytes) and then the pixel rows; a sound block holds the seven
-// wave-format fields, each as 32 bits (28 bytes), and then the samples. Bitmap 0 is the screen;
-// no other bitmaps and no meshes are built in. Arrays are described by a MemblockArray (top of
+// 32-bit dwords or floats, little-endian at any position. Bitmap 0 is the screen (640x480); no
+// other bitmaps and no meshes are built in. Arrays are described by a MemblockArray (top of
 // this header); a null one, or one without elements, is no array.
+//
+// A picture block holds width, height and bits per pixel (three dwords, 12 bytes), then the rows
+// top first, width pixels each with no padding. At 32 bits a pixel is the dword 0xAARRGGBB
+// (bytes blue, green, red, alpha); at 16 bits the word of the screen's R5G6B5 or an image's
+// A1R5G5B5. An image made from a block takes its pixels as they are, alpha included: the colour
+// key is not applied to it (LoadImage gives key pixels alpha 0), so a pixel shows through where
+// its alpha is 0.
+//
+// A sound block holds the wave format as seven dwords (28 bytes): format tag (1 for PCM),
+// channels, samples per second, average bytes per second, block alignment, bits per sample,
+// extra format size; then the samples.
 
 // block, bytes (1 or more) -> none: makes a zero-filled block. Errors: 5101 5102 5104 5106.
 void MakeMemblock(int memblock, int bytes);

@@ -22,6 +22,7 @@ struct CoreState {
   std::uint8_t drawReady = 0;
   std::uint8_t quitSeen = 0;
   std::int32_t quitRequested = 0;
+  std::uint8_t quitByEscape = 0;  // the quit request came from the Escape key
 
   // Window procedure
   std::uint32_t lastKey = 0;

@@ -94,7 +94,10 @@ void WindowProcedure(const platform::Message& m) {
       break;
     case MessageType::KeyDown:
       c.lastKey = m.key;
-      if (m.key == platform::vk::Escape && d.escapeKeyEnabled) RequestQuit();
+      if (m.key == platform::vk::Escape && d.escapeKeyEnabled) {
+        RequestQuit();
+        c.quitByEscape = 1;
+      }
       break;
     case MessageType::KeyUp:
       c.lastKey = 0;

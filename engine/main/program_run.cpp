@@ -48,6 +48,7 @@ ProgramHooks& Registered() {
 }
 
 constexpr int kExitFailed = 1, kExitUsage = 2;
+constexpr std::uint8_t kScanEscape = 1;
 
 // Calls of Sync or a waiting command a game may make after it was told to stop (its last
 // frames, a farewell screen) before the run ends it.
@@ -69,6 +70,7 @@ struct Run {
   bool gameStarted = false;
   std::uint32_t frame = 0;  // the game's Syncs so far
   int callsAfterQuit = 0;
+  KeySet recorded;  // the keys of the last recorded frame
   bool traceTurnedOn = false;  // by --media, for this run only
   WavStream wav;        // --wav: the mix, written as it is made
   bool mixing = false;  // until the file is full or a write failed
@@ -143,7 +145,8 @@ void FrameKeys() {
   if (r.player) r.player->apply(r.frame);
   if (r.recorder.isOpen()) {
     if (r.player) InputUpdate();
-    r.recorder.frame(r.frame, HeldKeys(InputFrameKeys()));
+    r.recorded = HeldKeys(InputFrameKeys());
+    r.recorder.frame(r.frame, r.recorded);
   }
 }
 
@@ -221,10 +224,15 @@ void ProgramGameMain() {
   }
   MixUpToNow();
   if (r.recorder.isOpen()) {
-    // Keys pressed after the last frame's reading, the Escape that ended the game among them,
-    // belong to the pass that saw the game end.
+    // Keys pressed after the last frame's reading, the Escape that ended the game among them
+    // (even a tap already released), join the keys of the pass that saw the game end.
     InputUpdate();
-    r.recorder.frame(r.frame, HeldKeys(InputFrameKeys()));
+    KeySet last = r.recorded;
+    for (std::uint8_t code : HeldKeys(InputFrameKeys())) last.push_back(code);
+    if (TheCoreState().quitByEscape) last.push_back(kScanEscape);
+    std::sort(last.begin(), last.end());
+    last.erase(std::unique(last.begin(), last.end()), last.end());
+    if (last != r.recorded) r.recorder.frame(r.frame, last);
   }
   const std::string state = StateLine(r.frame);
   if (r.scripted && (r.hooks.stateLine || r.options.digests)) std::printf("%s\n", state.c_str());

@@ -208,9 +208,25 @@ std::string Markdown(const std::vector<Section>& sections) {
   std::vector<int> used;
   for (const Section& s : sections) {
     out << "\n## " << s.name << "\n\n";
-    std::string notes;
-    for (const std::string& n : s.notes) notes += (notes.empty() ? "" : " ") + n;
-    if (!notes.empty()) out << notes << "\n\n";
+    // Notes: paragraphs split at an empty comment line; a line starting with '|' is a table row.
+    std::string paragraph;
+    bool table = false;
+    auto endBlock = [&] {
+      if (!paragraph.empty()) out << paragraph << "\n\n";
+      if (table) out << "\n";
+      paragraph.clear();
+      table = false;
+    };
+    for (const std::string& n : s.notes) {
+      if (n.empty() || (StartsWith(n, "|") != table)) endBlock();
+      if (StartsWith(n, "|")) {
+        out << n << "\n";
+        table = true;
+      } else if (!n.empty()) {
+        paragraph += (paragraph.empty() ? "" : " ") + n;
+      }
+    }
+    endBlock();
     out << "| Command | Arguments | Gives or does | Errors |\n|---|---|---|---|\n";
     for (const Command& c : s.commands) {
       std::string codes;

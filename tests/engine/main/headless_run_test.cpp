@@ -258,6 +258,51 @@ TEST_F(HeadlessRun, DecoderWarningsShowOnlyUnderTheTrace) {
   EXPECT_NE(err_.find("mpg123"), std::string::npos) << "the fixture no longer upsets the decoder";
 }
 
+// What the reference says of the frame, block images and SpriteCollision, on the engine.
+TEST(Reference, SaysWhatTheEngineDoes) {
+  platform::HeadlessPlatform platform;
+  HeadlessEngine engine(platform);
+  ASSERT_TRUE(engine.started());
+  auto& windows = platform.windows();
+  auto pixel = [&windows](int x, int y) {
+    return windows.lastFrame()[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+  };
+  SyncOn();
+  SyncRate(60);
+  Sync();
+  const std::uint64_t start = windows.time();
+  SetInk(MakeColour(255, 255, 255), 0);
+  DrawBox(0, 0, 10, 10);
+  Sync();
+  Sync();
+  EXPECT_EQ(windows.time() - start, 30u) << "SyncRate(60): 15 ms frames";
+  EXPECT_EQ(windows.lastFrameWidth(), 640);
+  EXPECT_EQ(pixel(5, 5), 0xFFFFFFFFu) << "without sprites nothing clears the screen";
+
+  // A 4x4 image of the colour key's magenta, made from a block: shown, not keyed.
+  SetImageColorKey(255, 0, 255);
+  MakeMemblock(1, 12 + 4 * 4 * 4);
+  WriteMemblockDword(1, 0, 4);
+  WriteMemblockDword(1, 4, 4);
+  WriteMemblockDword(1, 8, 32);
+  for (int i = 0; i < 16; ++i) WriteMemblockDword(1, 12 + 4 * i, static_cast<int>(0xFFFF00FFu));
+  MakeImageFromMemblock(1, 1);
+  SetSprite(1, 100, 100, 1);
+  SetSprite(2, 102, 102, 1);
+  Sync();
+  Sync();
+  EXPECT_EQ(pixel(5, 5), 0xFF000080u) << "with a sprite every frame starts from the backdrop";
+  EXPECT_EQ(pixel(101, 101), 0xFFFF00FFu);
+
+  EXPECT_EQ(SpriteCollision(1, 2), 1);
+  EXPECT_EQ(SpriteCollision(1, 2), 1) << "every call while they touch";
+  EXPECT_EQ(SpriteCollision(2, 1), 0) << "sprite 1 found the contact named first";
+  EXPECT_EQ(SpriteCollision(1, 2), 0) << "2's own last call found the contact too";
+  SpriteCollision(2, 0);
+  EXPECT_EQ(SpriteCollision(1, 0), 0) << "a search likewise";
+  DeleteMemblock(1);
+}
+
 TEST(EngineStart, AFailedStartNamesTheProgram) {
   platform::HeadlessPlatform platform;
   platform::WindowSpec taken;
