@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/core_data.h"
 #include "engine/core/engine_platform.h"
 #include "platform/backend.h"
 #include "engine/core/errors.h"
@@ -15,7 +14,6 @@ namespace {
 struct ModuleState {
   MusicTable table;
   EntryTable* entries = nullptr;
-  CoreData* core = nullptr;
   media::ClockOutput silentOutput;  // keeps time when there is no sound device
   std::string cdSource;
   std::unique_ptr<media::CdAudio> cd;
@@ -29,7 +27,6 @@ ModuleState& TheMusicState() {
 }  // namespace
 
 MusicTable& Table() { return TheMusicState().table; }
-CoreData* LinkedCoreData() { return TheMusicState().core; }
 
 
 namespace {
@@ -82,7 +79,6 @@ void Destructor() {
 }
 
 
-void PassCoreData(CoreData* data) { TheMusicState().core = data; }
 
 void RefreshD3D(std::int32_t mode) { (void)mode; }
 
@@ -94,7 +90,6 @@ void MusicFillSlots(EntryTable& table) {
   slots.Constructor = music::Constructor;
   slots.Destructor = music::Destructor;
   slots.SetErrorHandler = SetCoreErrorHolder;
-  slots.PassCoreData = music::PassCoreData;
   slots.RefreshD3D = music::RefreshD3D;
   slots.Update = music::Update;
 }

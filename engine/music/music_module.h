@@ -20,7 +20,6 @@ namespace music {
 
 std::int32_t Constructor(void* window);
 void Destructor();
-void PassCoreData(CoreData* data);
 void RefreshD3D(std::int32_t mode);
 void Update();
 
@@ -30,7 +29,6 @@ void UseCdSource(const std::string& source);
 
 // Module state, for the commands.
 MusicTable& Table();
-CoreData* LinkedCoreData();  // the core data block PassCoreData linked, or null
 media::StreamOutput& Output();
 bool Threaded();
 // Sends a command string to the CD device; answer may be null.

@@ -14,7 +14,6 @@ TEST_F(SoundTest, MusicPlaysThroughTheSoundDevice) {
   ModuleSlots& music = table_.modules[kModuleMusic];
   music.Constructor(nullptr);
   music.SetErrorHandler(&error_);
-  music.PassCoreData(&core_);
   LoadSamples(1, std::vector<std::int16_t>(400, 1000));
 
   const std::string song = std::string(TA_MUSIC_DATA) + "/tone_1s.mp3";
