@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/engine_platform.h"
 #include "engine/sound/temp_folder.h"
 #include "engine/tread.h"
+#include "tests/file_size_limit.h"
 #include "private_tmpdir.h"
 #include "sound_fixture.h"
 
@@ -353,21 +355,13 @@ TEST_F(SoundRecordingTest, ARecordingThatCannotBeKeptRecords3002) {
   RecordSound(2, 1000);
   g_now += 1000;
   const std::string folder = *sound::TemporaryFolder();
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &saved);
-  rlimit limit{}, old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  limit = old;
-  limit.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::optional<test::FileSizeLimit> limit(std::in_place, 4096);
   StopRecordingSound();
   const std::int32_t stopError = error_;
   const std::vector<std::int16_t> big(22050, 7);
   const std::vector<std::uint8_t> format = WavBuilder::PcmFmt(1, 22050, 16);
   const std::int32_t made = MakeSoundFromData(3, reinterpret_cast<const std::uint8_t*>(big.data()), 44100, format.data());
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &saved, nullptr);
+  limit.reset();
   EXPECT_EQ(stopError, err::kSoundLoad);
   EXPECT_EQ(SoundExist(2), 0);
   EXPECT_EQ(made, 0);

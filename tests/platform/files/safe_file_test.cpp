@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "scratch_folder.h"
+#include "tests/file_size_limit.h"
 #include "tests/platform/files/stuck_fifo.h"
 
 namespace files_test {
@@ -219,21 +221,13 @@ TEST_F(SafeFile, AWriteFailingAtTheFileSizeLimitLeavesNothingBehind) {
   const std::string path = Path("out");
   Put(path, "old");
   const std::string big(100000, 'b');
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &saved);
-  rlimit limit{}, old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  limit = old;
-  limit.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::optional<test::FileSizeLimit> limit(std::in_place, 4096);
   const bool whole = files::writeFileAtomically(path, Span(big));
   files::PendingFile file;
   const bool opened = file.open(path);
   const bool pieces = file.write(big.data(), 1000) && file.write(big.data(), big.size());
   const bool stillOpen = file.isOpen();
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &saved, nullptr);
+  limit.reset();
   EXPECT_FALSE(whole);
   EXPECT_TRUE(opened);
   EXPECT_FALSE(pieces);
