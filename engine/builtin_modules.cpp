@@ -9,6 +9,7 @@
 #include "engine/music/music_module.h"
 #include "engine/sound/sound_module.h"
 #include "engine/sprites/sprites_module.h"
+#include "engine/system/system_module.h"
 #include "engine/text/text_module.h"
 
 void FillBuiltinModules(EntryTable& table) {
@@ -22,4 +23,5 @@ void FillBuiltinModules(EntryTable& table) {
   MusicFillSlots(table);
   Maths3dFillSlots(table);
   MemblockFillSlots(table);
+  SystemFillSlots(table);
 }

@@ -835,3 +835,33 @@ void MakeMeshFromMemblock(int mesh, int memblock);
 void MakeMemblockFromArray(int memblock, const MemblockArray* array);
 // array, block -> none: fills the elements from the block, never past either; nothing when the block is missing. Errors: 5101 109 53.
 void MakeArrayFromMemblock(const MemblockArray* array, int memblock);
+
+// == Display and system ==
+// What the game runs on and how fast it runs. Frames are counted when Sync (or the engine's own
+// drawing under SyncOff) presents one, on the engine's clock; headless runs answer from their
+// virtual clock and desktop, so the answers repeat from run to run.
+
+// none -> the width in pixels of the screen the game draws into, 0 before there is one. Errors: none.
+int ScreenWidth();
+// none -> the height in pixels of the screen the game draws into, 0 before there is one. Errors: none.
+int ScreenHeight();
+// none -> the screen's bits per pixel (16 or 32), 0 before there is one. Errors: none.
+int ScreenDepth();
+// none -> frames presented during the last second. Errors: none.
+int ScreenFPS();
+// none -> milliseconds between the last two presented frames, 0 before the second. Errors: none.
+int FrameTime();
+// none -> how many display modes there are (each size and depth once). Errors: none.
+int DisplayModeCount();
+// mode (1 to DisplayModeCount) -> its width in pixels, -1 when out of range. Errors: 9001.
+int DisplayModeWidth(int mode);
+// mode (1 to DisplayModeCount) -> its height in pixels, -1 when out of range. Errors: 9001.
+int DisplayModeHeight(int mode);
+// mode (1 to DisplayModeCount) -> its bits per pixel, -1 when out of range. Errors: 9001.
+int DisplayModeDepth(int mode);
+// none -> bytes of texture memory the images hold (at most 2147483647). Errors: none.
+int ImageMemory();
+// none -> bytes of sample memory the sounds hold, shared samples once (at most 2147483647). Errors: none.
+int SoundMemory();
+// none -> bytes the memory blocks hold (at most 2147483647). Errors: none.
+int MemblockMemory();

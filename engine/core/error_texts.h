@@ -88,6 +88,7 @@ inline constexpr ErrorText kErrorTexts[] = {
     {7003, "mesh has no data"},
     {7801, "vector does not exist or cannot be made, or a number holds another kind"},
     {7802, "matrix does not exist or cannot be made"},
+    {9001, "display mode number outside 1 to the number of display modes"},
 };
 
 // The meaning of a code, or null for a code the table does not know.

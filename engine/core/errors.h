@@ -53,6 +53,8 @@ constexpr std::int32_t kMemblockRange = 5101, kMemblockExists = 5102, kMemblockM
                        kMemblockByteValue = 5107, kMemblockWordValue = 5108;
 // Vectors and matrices
 constexpr std::int32_t kVectorOrKind = 7801, kMatrixMissing = 7802;
+// System information
+constexpr std::int32_t kDisplayModeRange = 9001;
 }  // namespace err
 
 // Highest number of every numbered-object table.

@@ -93,4 +93,10 @@ void MemblockFillSlots(EntryTable& table) {
   s.Address = MemblockAddressService;
   s.SetSize = SetMemblockSizeService;
   s.Free = FreeMemblockService;
+  s.HeldBytes = [] {
+    std::int64_t bytes = 0;
+    for (std::int32_t n = 1; n <= memblock::kHighestBlock; ++n)
+      if (memblock::g_state.blocks[n]) bytes += memblock::g_state.capacity[n];
+    return bytes;
+  };
 }
