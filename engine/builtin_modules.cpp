@@ -2,6 +2,7 @@
 #include "engine/core/entry_table.h"
 #include "engine/display/display.h"
 #include "engine/draw2d/draw2d_module.h"
+#include "engine/files/files_module.h"
 #include "engine/image/image_module.h"
 #include "engine/input/input_module.h"
 #include "engine/maths3d/maths3d_module.h"
@@ -24,4 +25,5 @@ void FillBuiltinModules(EntryTable& table) {
   Maths3dFillSlots(table);
   MemblockFillSlots(table);
   SystemFillSlots(table);
+  FilesFillSlots(table);
 }

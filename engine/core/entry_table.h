@@ -32,6 +32,7 @@ enum ModuleId : int {
   kModuleCamera,
   kModuleMaths3d,
   kModuleSystem,
+  kModuleFiles,
   kModuleCount
 };
 
