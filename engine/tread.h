@@ -866,3 +866,97 @@ void MakeMeshFromMemblock(int mesh, int memblock);
 void MakeMemblockFromArray(int memblock, const MemblockArray* array);
 // array, block -> none: fills the elements from the block, never past either; nothing when the block is missing. Errors: 5101 109 53.
 void MakeArrayFromMemblock(const MemblockArray* array, int memblock);
+
+// == Display and system ==
+// What the game runs on and how fast it runs. Frames are counted when Sync (or the engine's own
+// drawing under SyncOff) presents one, on the engine's clock; headless runs answer from their
+// virtual clock and desktop, so the answers repeat from run to run.
+
+// none -> the width in pixels of the screen the game draws into, 0 before there is one. Errors: none.
+int ScreenWidth();
+// none -> the height in pixels of the screen the game draws into, 0 before there is one. Errors: none.
+int ScreenHeight();
+// none -> the screen's bits per pixel (16 or 32), 0 before there is one. Errors: none.
+int ScreenDepth();
+// none -> frames presented during the last second. Errors: none.
+int ScreenFPS();
+// none -> milliseconds between the last two presented frames, 0 before the second. Errors: none.
+int FrameTime();
+// none -> how many display modes there are (each size and depth once). Errors: none.
+int DisplayModeCount();
+// mode (1 to DisplayModeCount) -> its width in pixels, -1 when out of range. Errors: 9001.
+int DisplayModeWidth(int mode);
+// mode (1 to DisplayModeCount) -> its height in pixels, -1 when out of range. Errors: 9001.
+int DisplayModeHeight(int mode);
+// mode (1 to DisplayModeCount) -> its bits per pixel, -1 when out of range. Errors: 9001.
+int DisplayModeDepth(int mode);
+// none -> bytes of texture memory the images hold (at most 2147483647). Errors: none.
+int ImageMemory();
+// none -> bytes of sample memory the sounds hold, shared samples once (at most 2147483647). Errors: none.
+int SoundMemory();
+// none -> bytes the memory blocks hold (at most 2147483647). Errors: none.
+int MemblockMemory();
+
+// == Files ==
+// Files 1 to 32 are opened to read or to write. A read file is taken whole into memory when
+// opened (regular files up to 1 GB; a link to one is followed); a written file is put in place
+// whole when closed, or not at all, so a failed write never leaves half a file. Numbers are
+// little-endian; strings are lines ended by LF (a CR before it dropped) or zero-terminated.
+// Names are plain paths. Only regular files are deleted, copied or renamed.
+
+// file (1 to 32), name -> none: reads the file and opens it for the typed reads. Errors: 8002 8003 8010 8005.
+void OpenToRead(int file, const char* fileName);
+// file (1 to 32), name -> none: opens it for the typed writes; it replaces the named file when closed. Errors: 8002 8003 8010 8006.
+void OpenToWrite(int file, const char* fileName);
+// file -> none: closes the file; a written one is put in place now. Errors: 8002 8004 8006.
+void CloseFile(int file);
+// file -> 1 if the file is open, else 0. Errors: 8002.
+int FileOpen(int file);
+// file -> 1 when a read file has nothing left to read (or on error), else 0. Errors: 8002 8004 8007.
+int FileEnd(int file);
+// file -> the next byte (0 to 255), 0 on error. Errors: 8002 8004 8007 8009.
+int ReadByte(int file);
+// file -> the next 16-bit word (0 to 65535), 0 on error. Errors: 8002 8004 8007 8009.
+int ReadWord(int file);
+// file -> the next 32-bit value, 0 on error. Errors: 8002 8004 8007 8009.
+int ReadDword(int file);
+// file -> the next 32-bit float, 0 on error. Errors: 8002 8004 8007 8009.
+float ReadFloat(int file);
+// file -> the next line without its end, "" on error. Errors: 8002 8004 8007 8009.
+const char* ReadString(int file);
+// file -> the text up to the next zero byte (or the end), "" on error. Errors: 8002 8004 8007 8009.
+const char* ReadZeroString(int file);
+// file, value -> none: writes the value's low 8 bits. Errors: 8002 8004 8008 8006.
+void WriteByte(int file, int value);
+// file, value -> none: writes the value's low 16 bits. Errors: 8002 8004 8008 8006.
+void WriteWord(int file, int value);
+// file, value -> none: writes the 32-bit value. Errors: 8002 8004 8008 8006.
+void WriteDword(int file, int value);
+// file, value -> none: writes the 32-bit float. Errors: 8002 8004 8008 8006.
+void WriteFloat(int file, float value);
+// file, text (null: empty) -> none: writes the text and LF. Errors: 8002 8004 8008 8006.
+void WriteString(int file, const char* text);
+// file, text (null: empty) -> none: writes the text and a zero byte. Errors: 8002 8004 8008 8006.
+void WriteZeroString(int file, const char* text);
+// name -> 1 if it is a regular file (or a link to one), else 0. Errors: none.
+int FileExist(const char* fileName);
+// name -> 1 if it is a folder, else 0. Errors: none.
+int FolderExist(const char* folderName);
+// name -> the size in bytes of a regular file (at most 2147483647), -1 when there is none. Errors: none.
+int FileSize(const char* fileName);
+// name -> none: makes the folder (its parent must exist). Errors: 8010 8015.
+void MakeFolder(const char* folderName);
+// name -> none: deletes the folder if it is empty. Errors: 8010 8016.
+void DeleteFolder(const char* folderName);
+// name -> none: deletes a regular file; links, folders and devices are refused. Errors: 8010 8012.
+void DeleteFile(const char* fileName);
+// from name, to name -> none: copies a regular file, replacing a regular file at the new name whole. Errors: 8010 8011 8013.
+void CopyFile(const char* fromName, const char* toName);
+// from name, to name -> none: renames a regular file; a name already taken is refused. Errors: 8010 8011 8014.
+void RenameFile(const char* fromName, const char* toName);
+// folder -> the number of entries (sorted by name, without . and ..) kept for the two queries below, -1 on error. Errors: 8010 8017.
+int ListFolder(const char* folderName);
+// entry (1 to the count ListFolder gave) -> its name, "" when out of range. Errors: 8018.
+const char* FolderEntryName(int entry);
+// entry (1 to the count ListFolder gave) -> 1 for a folder, 0 for anything else, -1 when out of range. Errors: 8018.
+int FolderEntryIsFolder(int entry);

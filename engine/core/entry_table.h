@@ -31,6 +31,8 @@ enum ModuleId : int {
   kModuleMemblock,
   kModuleCamera,
   kModuleMaths3d,
+  kModuleSystem,
+  kModuleFiles,
   kModuleCount
 };
 
@@ -65,6 +67,12 @@ struct DisplaySlots {
   std::int32_t (*SetScreenData)(std::int32_t unused, std::uint32_t width, std::uint32_t height,
                                 std::uint32_t depth, const std::uint8_t* data,
                                 std::uint32_t size);
+  // The back buffer the game draws into: its size and bits per pixel (zeros without a device).
+  void (*ScreenFormat)(std::int32_t* width, std::int32_t* height, std::int32_t* depth);
+  // The first adapter's display modes in their listed order: the count, and the mode at
+  // `index` (from 0) written out when there is one.
+  std::int32_t (*Modes)(std::int32_t index, std::int32_t* width, std::int32_t* height,
+                        std::int32_t* depth);
 };
 
 // Services of the image module for sprites, text and the other drawing modules.
@@ -86,6 +94,7 @@ struct ImageSlots {
   // Makes the image from rows; 1 when made.
   std::int32_t (*SetData)(std::int32_t id, std::uint32_t width, std::uint32_t height,
                           std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
+  std::int64_t (*HeldBytes)();  // texture memory of every image
 };
 
 struct SpriteSlots {
@@ -110,6 +119,12 @@ struct SoundSlots {
                   std::uint32_t* bytes, std::uint32_t* samplesPerSecond,
                   std::uint32_t* bitsPerSecond, std::uint32_t* seconds);
   void (*ReleaseData)(std::uint8_t* handedOut);
+  std::int64_t (*HeldBytes)();  // sample memory of every sound, shared samples counted once
+};
+
+// Services of the memory-block library.
+struct MemblockSlots {
+  std::int64_t (*HeldBytes)();  // bytes allocated for every block
 };
 
 struct CameraSlots {
@@ -129,6 +144,7 @@ struct EntryTable {
   SpriteSlots sprites;
   TextSlots text;
   SoundSlots sound;
+  MemblockSlots memblock;
   CameraSlots camera;
 };
 

@@ -53,6 +53,15 @@ constexpr std::int32_t kMemblockRange = 5101, kMemblockExists = 5102, kMemblockM
                        kMemblockByteValue = 5107, kMemblockWordValue = 5108;
 // Vectors and matrices
 constexpr std::int32_t kVectorOrKind = 7801, kMatrixMissing = 7802;
+// Files
+constexpr std::int32_t kFileRange = 8002, kFileOpen = 8003, kFileNotOpen = 8004,
+                       kFileRead = 8005, kFileWrite = 8006, kFileNotForReading = 8007,
+                       kFileNotForWriting = 8008, kFileEnd = 8009, kFileName = 8010,
+                       kFileMissing = 8011, kFileDelete = 8012, kFileCopy = 8013,
+                       kFileRename = 8014, kFolderMake = 8015, kFolderDelete = 8016,
+                       kFolderList = 8017, kFolderEntryRange = 8018;
+// System information
+constexpr std::int32_t kDisplayModeRange = 9001;
 }  // namespace err
 
 // Highest number of every numbered-object table.

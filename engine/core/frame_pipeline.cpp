@@ -219,6 +219,8 @@ void RunPipeline() {
   if (e.modules[kModuleSprites].Update) e.modules[kModuleSprites].Update();
   PresentStep();
   CameraPasses();
+  // The system library counts presented frames for its frame-rate queries.
+  if (e.modules[kModuleSystem].Update) e.modules[kModuleSystem].Update();
 }
 
 std::int32_t IdleStep() {

@@ -167,6 +167,26 @@ void DisplayFillSlots(EntryTable& t) {
   t.display.GetDisplayDevice = GetDisplayDevice;
   t.display.GetScreenData = GetScreenData;
   t.display.SetScreenData = SetScreenData;
+  t.display.ScreenFormat = [](std::int32_t* w, std::int32_t* h, std::int32_t* depth) {
+    const DisplayState& s = TheDisplayState();
+    const bool up = s.device != nullptr;
+    *w = up ? s.width : 0;
+    *h = up ? s.height : 0;
+    *depth = up ? s.depth : 0;
+  };
+  t.display.Modes = [](std::int32_t index, std::int32_t* w, std::int32_t* h,
+                       std::int32_t* depth) -> std::int32_t {
+    const DisplayState& s = TheDisplayState();
+    if (s.adapters.empty()) return 0;
+    const std::vector<gfx::DisplayMode>& modes = s.adapters[0].modes;
+    if (index >= 0 && static_cast<std::size_t>(index) < modes.size()) {
+      const gfx::DisplayMode& m = modes[static_cast<std::size_t>(index)];
+      *w = m.width;
+      *h = m.height;
+      *depth = FormatBits(static_cast<std::uint32_t>(m.format));
+    }
+    return static_cast<std::int32_t>(modes.size());
+  };
 
   ModuleSlots& cam = t.modules[kModuleCamera];
   cam.Constructor = CameraConstructor;

@@ -40,6 +40,22 @@ std::int32_t LoadExactSlot(const char* fileName, std::int32_t id) {
 std::int32_t ExistSlot(std::int32_t id) { return ImageExist(id); }
 void DeleteSlot(std::int32_t id) { DeleteImage(id); }
 
+std::int64_t HeldBytes() {
+  std::int64_t bytes = 0;
+  const NumberedTable<ImageRecord>& table = TheImageState().table;
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    gfx::Texture* texture = table.At(i).texture;
+    if (!texture) continue;
+    for (int level = 0; level < texture->levelCount(); ++level) {
+      gfx::SurfaceDesc desc;
+      if (texture->levelDesc(level, desc) != gfx::Result::Ok) continue;
+      bytes += std::int64_t{desc.width} * desc.height *
+               gfx::formatBytes(desc.format);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::int32_t ImageConstructor(void*) {
@@ -99,4 +115,5 @@ void ImageFillSlots(EntryTable& table) {
   s.LoadExact = LoadExactSlot;
   s.GetData = GetImageData;
   s.SetData = SetImageData;
+  s.HeldBytes = HeldBytes;
 }

@@ -86,4 +86,10 @@ void MemblockFillSlots(EntryTable& table) {
   m.SetErrorHandler = SetCoreErrorHolder;
   m.PassCoreData = memblock::PassCoreData;
   m.RefreshD3D = memblock::RefreshD3D;
+  table.memblock.HeldBytes = [] {
+    std::int64_t bytes = 0;
+    for (std::int32_t n = 1; n <= memblock::kHighestBlock; ++n)
+      if (memblock::g_state.blocks[n]) bytes += memblock::g_state.capacity[n];
+    return bytes;
+  };
 }

@@ -1,5 +1,6 @@
 #include "engine/sound/sound_module.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/core_data.h"
@@ -105,6 +106,24 @@ void RefreshD3D(std::int32_t mode) { (void)mode; }
 
 }  // namespace sound
 
+namespace {
+
+std::int64_t SoundHeldBytes() {
+  std::int64_t bytes = 0;
+  std::unordered_set<const SampleBlock*> counted;
+  const SoundTable& table = sound::TheSoundState().table;
+  for (std::size_t i = 0; i < table.Size(); ++i) {
+    const CSound* sound = table.At(i).sound.get();
+    if (!sound) continue;
+    if (!sound->isClone) bytes += sound->bufferBytes;  // clones play their source's buffer
+    const SampleBlock* samples = sound->sampleCopy.get();
+    if (samples && counted.insert(samples).second) bytes += static_cast<std::int64_t>(samples->size());
+  }
+  return bytes;
+}
+
+}  // namespace
+
 void SoundFillSlots(EntryTable& table) {
   ModuleSlots& slots = table.modules[kModuleSound];
   slots.Constructor = sound::Constructor;
@@ -117,6 +136,7 @@ void SoundFillSlots(EntryTable& table) {
   table.sound.MakeFromData = MakeSoundFromData;
   table.sound.GetData = GetSoundData;
   table.sound.ReleaseData = GetSoundData;
+  table.sound.HeldBytes = SoundHeldBytes;
 }
 
 namespace sound {
