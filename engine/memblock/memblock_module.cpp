@@ -89,7 +89,7 @@ void MemblockFillSlots(EntryTable& table) {
   table.memblock.HeldBytes = [] {
     std::int64_t bytes = 0;
     for (std::int32_t n = 1; n <= memblock::kHighestBlock; ++n)
-      if (memblock::g_state.blocks[n]) bytes += memblock::g_state.capacity[n];
+      if (memblock::g_state.blocks[n]) bytes += memblock::g_state.sizes[n];
     return bytes;
   };
 }
