@@ -296,6 +296,8 @@ void WaitTick() {
   if (!c.frameHook || c.autoSync || c.quitSeen) return;
   const std::uint32_t interval = c.frameIntervalMs ? c.frameIntervalMs : kUnpacedTickMs;
   if (Now() - c.lastFrameTime < interval) return;
+  // As a frame does: keys read once a frame (when recording) are read before the hook.
+  if (E().modules[kModuleInput].Update) E().modules[kModuleInput].Update();
   c.frameHook();
   c.lastFrameTime = Now();
 }

@@ -1,8 +1,9 @@
 // The engine's entry point: a game defines `void GameMain()` and links the `tread_main` library,
 // which supplies `main`. It reads the standard options (see ProgramUsage), picks the backend
 // (the program's default, the TREAD_BACKEND variable or --headless), finds the media folder and
-// runs GameMain on the engine; headless runs print a digest line for every frame and can play
-// an input script and write frames as PNG and the sound as WAV; any run can record its keys.
+// runs GameMain on the engine; headless runs can play an input script, print a digest line for
+// every frame (--digests) and write frames as PNG and the sound as WAV; any run can record its
+// keys.
 #pragma once
 
 #include <cstdint>

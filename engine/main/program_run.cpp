@@ -424,6 +424,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   r.name = hooks.name ? hooks.name : BaseName(argc > 0 ? argv[0] : nullptr);
   const std::string defaultBackend = hooks.backend ? hooks.backend : "sdl";
   auto fail = [&r](int code, const std::string& why) {
+    g_run = nullptr;
     std::fprintf(stderr, "%s: %s\n", r.name.c_str(), why.c_str());
     if (code == kExitUsage) std::fprintf(stderr, "Try '%s --help'.\n", r.name.c_str());
     return code;
@@ -454,7 +455,6 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   std::optional<int> seed = r.options.seed;
   if (!seed && headless) seed = r.script.seed.value_or(1);
   if (!seed && !r.options.record.empty()) seed = static_cast<int>(Timer());
-  if (seed) OverrideClockSeed(true, *seed);
   if (!r.options.record.empty()) {
     if (!r.recorder.open(r.options.record, r.name, *seed))
       return fail(kExitUsage, "cannot write " + r.options.record);
@@ -466,6 +466,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
     if (!r.wav.open(r.options.wav, 2, 22050)) return fail(kExitUsage, "cannot write " + r.options.wav);
     r.mixing = true;
   }
+  if (seed) OverrideClockSeed(true, *seed);  // after the last early return: the run resets it
 
   if (r.traceTurnedOn) errtrace::SetOutput(stderr);
   EngineStartup startup;

@@ -12,8 +12,9 @@
 // bits: at that limit (or at a smaller one given) the file stops and keeps what it holds.
 class WavStream {
  public:
-  // Whole frames of data the format can describe: 4 GB less the header.
-  static constexpr std::uint64_t kFormatLimitBytes = 0xFFFFFFFFull - 36;
+  // Data the format can describe: the RIFF size counts the 36 header bytes after it and must
+  // fit in 32 bits beside the 8 bytes before it.
+  static constexpr std::uint64_t kFormatLimitBytes = 0xFFFFFFFFull - 44;
 
   // False when the target is refused (as files::PendingFile refuses it) or the format is not
   // one of 1 to 8 channels at a positive rate.

@@ -62,8 +62,6 @@ extern State g_state;
 
 inline bool InRange(std::int32_t n) { return n >= 1 && n <= kHighestBlock; }
 
-// The runtime error through the handler the core gave this library.
-
 // The checks of commands on an existing block: the number (5101), then the block (5103).
 // The block's bytes, or null with the code reported.
 inline std::uint8_t* Existing(std::int32_t n) {

@@ -634,12 +634,16 @@ Result Device::drawPrimitiveUp(PrimitiveType type, int primitiveCount, const voi
 // surface and the viewport. Each setter marks it stale when it changes a value; a texture's
 // pixel copy that went stale (written since) is caught at the draw.
 void Device::preparePlan() {
-  if (planStale_ || !planCurrent()) {
+  // A texture swap is looked at before the plan's own texture, which the device may have
+  // released since.
+  if (planStale_) {
     compilePlan();
   } else if (planTextureStale_) {
     plan_->bindTexture(drawableTexture(state_->texture[0]));
     planTextureStale_ = false;
     queuedPlan_ = -1;
+  } else if (!planCurrent()) {
+    compilePlan();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/main/program.h"
 #include "engine/main/wav_stream.h"
 #include "engine/tread.h"
+#include "platform/codec/wave_file.h"
 
 namespace fs = std::filesystem;
 
@@ -419,6 +420,10 @@ TEST_F(ProgramRun, AWavStreamStopsCleanlyAtItsLimit) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[44]), 2);
   EXPECT_FALSE(WavStream().open(path, 0, 22050));
   EXPECT_FALSE(WavStream().open(path, 2, 0));
+  // The default limit is one a header can still describe, so a full 4 GB mix is kept too.
+  const std::vector<std::uint8_t> pcmFormat(16);
+  EXPECT_FALSE(codec::waveFileHeader(pcmFormat, WavStream::kFormatLimitBytes).empty());
+  EXPECT_TRUE(codec::waveFileHeader(pcmFormat, WavStream::kFormatLimitBytes + 1).empty());
 }
 
 TEST(MediaFolder, FirstCandidateHoldingTheMarker) {

@@ -226,6 +226,22 @@ TEST_P(PlanCache, UnchangedStatesReuseThePlan) {
   EXPECT_EQ(r.dev->planCompiles(), compiled + 1);
 }
 
+// A texture released while bound lives on in the device only until the swap away from it; the
+// next draw must not look at it (the address sanitizer sees it if it does).
+TEST_P(PlanCache, ASwapAwayFromAReleasedTextureDrawsTheNewOne) {
+  Rig r(GetParam());
+  gfx::Texture* gone = r.makeTexture(0x11111111u);
+  r.dev->setTexture(0, gone);
+  r.first();
+  gone->release();
+  r.dev->setTexture(0, r.other);
+  r.second();
+  Rig fresh(GetParam());
+  fresh.dev->setTexture(0, fresh.other);
+  fresh.second();
+  EXPECT_TRUE(r.right() == fresh.right());
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, PlanCache, ::testing::Values(nullptr, "2"),
                          [](const auto& info) {
                            return std::string(info.param ? "banded" : "immediate");
