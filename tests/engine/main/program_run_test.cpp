@@ -382,7 +382,12 @@ TEST_F(ProgramRun, TheMixIsWrittenAsItIsMadeNotHeldInMemory) {
     const int code = RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), LongWaitGame);
     const long grew = StatusKb("VmHWM:") - before;
     std::fprintf(stderr, "peak grew %ld KB\n", grew);
-    ::_exit(code == 0 && grew < 24 * 1024 ? 0 : 1);  // the whole mix is 53 MB
+#if defined(__SANITIZE_ADDRESS__)
+    const long bound = 1L << 40;  // freed pieces wait in the sanitizer's quarantine
+#else
+    const long bound = 24 * 1024;  // the whole mix is 53 MB
+#endif
+    ::_exit(code == 0 && grew < bound ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
