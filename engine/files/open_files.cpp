@@ -190,23 +190,34 @@ float ReadFloat(int file) {
   return value;
 }
 
-const char* ReadString(int file) {
-  TA_COMMAND(file);
-  static std::string line;
-  line.clear();
+namespace {
+
+// The bytes up to `end` (taken, not kept) or the end of the file into `out`, zero bytes
+// dropped when `keepZeros` is off; at the end of the file already, the end-of-file code.
+const char* ReadUntil(int file, std::string& out, char end, bool keepZeros) {
+  out.clear();
   OpenFile* f = filelib::OpenForReading(file);
   if (!f) return "";
   if (f->position >= f->bytes.size()) {
     ReportError(err::kFileEnd);
     return "";
   }
-  // A line ends at LF (a CR before it dropped) or at the end of the file; zero bytes in it
-  // are kept out of the returned text.
   while (f->position < f->bytes.size()) {
     const char c = static_cast<char>(f->bytes[f->position++]);
-    if (c == '\n') break;
-    if (c != '\0') line.push_back(c);
+    if (c == end) break;
+    if (c != '\0' || keepZeros) out.push_back(c);
   }
+  return out.c_str();
+}
+
+}  // namespace
+
+const char* ReadString(int file) {
+  TA_COMMAND(file);
+  static std::string line;
+  // A line ends at LF (a CR before it dropped) or at the end of the file; zero bytes in it
+  // are kept out of the returned text.
+  ReadUntil(file, line, '\n', false);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line.c_str();
 }
@@ -214,19 +225,7 @@ const char* ReadString(int file) {
 const char* ReadZeroString(int file) {
   TA_COMMAND(file);
   static std::string text;
-  text.clear();
-  OpenFile* f = filelib::OpenForReading(file);
-  if (!f) return "";
-  if (f->position >= f->bytes.size()) {
-    ReportError(err::kFileEnd);
-    return "";
-  }
-  while (f->position < f->bytes.size()) {
-    const char c = static_cast<char>(f->bytes[f->position++]);
-    if (c == '\0') break;
-    text.push_back(c);
-  }
-  return text.c_str();
+  return ReadUntil(file, text, '\0', true);
 }
 
 void WriteByte(int file, int value) {
