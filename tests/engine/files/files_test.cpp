@@ -16,6 +16,7 @@
 #include "engine/core/core_state.h"
 #include "engine/headless_engine.h"
 #include "engine/tread.h"
+#include "tests/engine/headless_engine_test.h"
 #include "tests/private_folder.h"
 
 namespace {
@@ -31,23 +32,11 @@ void Plant(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class Files : public ::testing::Test {
+class Files : public test::HeadlessEngineTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(engine_.started());
-    code_ = &TheCoreState().runtimeError;
-  }
-  std::int32_t CodeOf(const std::function<void()>& call) {
-    *code_ = 0;
-    call();
-    return *code_;
-  }
   std::string At(const std::string& name) { return folder_ / name; }
 
-  platform::HeadlessPlatform platform_;
-  HeadlessEngine engine_{platform_};
   test::PrivateFolder folder_{"ta_files"};
-  std::int32_t* code_ = nullptr;
 };
 
 TEST_F(Files, TypedValuesComeBackAsWritten) {

@@ -15,25 +15,12 @@
 #include "engine/core/core_state.h"
 #include "engine/headless_engine.h"
 #include "engine/tread.h"
+#include "tests/engine/headless_engine_test.h"
 #include "platform/gfx/device.h"
 
 namespace {
 
-class SystemQueries : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(engine_.started());
-    code_ = &TheCoreState().runtimeError;
-  }
-  std::int32_t CodeOf(const std::function<void()>& call) {
-    *code_ = 0;
-    call();
-    return *code_;
-  }
-  platform::HeadlessPlatform platform_;
-  HeadlessEngine engine_{platform_};
-  std::int32_t* code_ = nullptr;
-};
+class SystemQueries : public test::HeadlessEngineTest {};
 
 TEST_F(SystemQueries, ScreenIsTheBackBufferTheGameDrawsInto) {
   EXPECT_EQ(ScreenWidth(), 640);
