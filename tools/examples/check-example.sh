@@ -4,10 +4,12 @@
 set -euo pipefail
 program=$1 frames=$2 expected=$3
 shift 3
-# A temporary folder of the run's own for whatever the example keeps there.
+# A temporary folder of the run's own, its working folder too, for whatever the example keeps
+# there: each run starts from nothing.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
+cd "$work"
 out=$("$program" --headless --digests --frames "$frames" "$@")
 last=$(grep '^frame ' <<<"$out" | tail -n1)
 [ -n "$last" ] || { echo "FAIL: $program presented no frame"; exit 1; }

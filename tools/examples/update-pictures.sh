@@ -13,7 +13,9 @@ mkdir -p "$root/docs/examples"
 while IFS=: read -r name frames args; do
   [ -n "$name" ] || continue
   # shellcheck disable=SC2086  # the options are words without blanks
-  out=$("$build/examples/example-$name" --headless --digests --frames "$frames" $args --png-every 1 --out "$work/$name")
+  # In a fresh working folder of its own, as the example tests run it.
+  mkdir -p "$work/run-$name"
+  out=$(cd "$work/run-$name" && "$build/examples/example-$name" --headless --digests --frames "$frames" $args --png-every 1 --out "$work/$name")
   last=$(grep '^frame ' <<<"$out" | tail -n1)
   number=$(cut -d' ' -f2 <<<"$last")
   { echo "# The last frame of 'example-$name --headless --frames $frames${args:+ ${args//$root\//}}'; rewritten by"

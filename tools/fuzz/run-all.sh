@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 seconds=${1:?usage: run-all.sh DURATION [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(image_fuzz image_probe_fuzz wav_fuzz music_fuzz input_script_fuzz cd_command_fuzz block_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(image_fuzz image_probe_fuzz wav_fuzz music_fuzz input_script_fuzz cd_command_fuzz block_fuzz files_fuzz)
 
 declare -A seeds=(
   [image_fuzz]=tests/data/images/seeds
@@ -20,6 +20,7 @@ declare -A seeds=(
   [input_script_fuzz]=tests/data/input_scripts
   [cd_command_fuzz]=tests/data/cd_commands
   [block_fuzz]=tests/data/blocks
+  [files_fuzz]=tests/data/files
 )
 # Largest input, and the allocation a valid input of that size could need.
 declare -A limits=(
@@ -30,6 +31,7 @@ declare -A limits=(
   [input_script_fuzz]="-max_len=2048 -malloc_limit_mb=64"
   [cd_command_fuzz]="-max_len=1024 -malloc_limit_mb=256"
   [block_fuzz]="-max_len=4096 -malloc_limit_mb=256"
+  [files_fuzz]="-max_len=4096 -malloc_limit_mb=64"
 )
 
 build=$root/build-fuzz
