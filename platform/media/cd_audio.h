@@ -59,7 +59,6 @@ class CdAudio {
   int firstTrack_ = 0;
   int trackCount_ = 0;
   std::unique_ptr<Streamer> stream_;
-  std::int64_t streamStart_ = 0;  // sector where the current play started
   std::int32_t volume_ = 0;       // hundredths of a decibel
   bool paused_ = false;
 };
