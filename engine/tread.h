@@ -807,7 +807,7 @@ int PixelBytes();
 // is the screen (640x480). The current bitmap is where the 2D drawing commands, pixel access
 // and Text go. Sync still draws the sprites on the screen and presents it, whatever bitmap is
 // current. Pixel access opened on one bitmap stays on it until UnlockPixels. Bitmaps keep their
-// pixels when the display is lost or its mode changes. Areas are left, top, right, bottom with
+// pixels when the display is lost and rebuilt. Areas are left, top, right, bottom with
 // right and bottom not included.
 
 // bitmap (1 to 21999999), width, height (1 to 4096) -> none: makes a bitmap, opaque black. Errors: 1001 1004 1005 1006 1007.
