@@ -110,7 +110,9 @@ void RefreshD3D(std::int32_t phase) {
       if (r.surface) continue;
       r.surface = MakeSurface(r.width, r.height);
       // A bitmap the new device cannot hold keeps its pixels for the next rebuild.
-      if (r.surface && LoadRows(*r.surface, r.saved.data(), static_cast<std::size_t>(r.width))) {
+      const std::size_t pixels = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+      if (r.surface && r.saved.size() == pixels &&
+          LoadRows(*r.surface, r.saved.data(), static_cast<std::size_t>(r.width))) {
         r.saved.clear();
         r.saved.shrink_to_fit();
       }
