@@ -1,4 +1,5 @@
 // The libraries built into the program, in the table the core calls them through.
+#include "engine/bitmap/bitmap_module.h"
 #include "engine/core/entry_table.h"
 #include "engine/display/display.h"
 #include "engine/draw2d/draw2d_module.h"
@@ -26,4 +27,5 @@ void FillBuiltinModules(EntryTable& table) {
   MemblockFillSlots(table);
   SystemFillSlots(table);
   FilesFillSlots(table);
+  BitmapFillSlots(table);
 }

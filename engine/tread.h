@@ -756,7 +756,8 @@ void GetProjectionMatrix(int m);
 MatrixValues GetMatrix(int m);
 
 // == 2D drawing ==
-// Draws into the picture of the frame being made, in the ink colour unless a colour is given.
+// Draws into the picture of the frame being made (or the current bitmap, see Bitmaps), in the
+// ink colour unless a colour is given.
 // Colours are 32-bit ARGB words (MakeColour builds opaque ones). Pixels outside the screen are
 // skipped; nothing here records an error.
 
@@ -801,10 +802,41 @@ int PixelsPitch();
 // none -> bytes per pixel of the screen (4 or 2). Errors: none.
 int PixelBytes();
 
+// == Bitmaps ==
+// Bitmaps 1 to 21999999 are off-screen pictures of the screen's depth, up to 4096x4096; bitmap 0
+// is the screen (640x480). The current bitmap is where the 2D drawing commands, pixel access
+// and Text go. Sync still draws the sprites on the screen and presents it, whatever bitmap is
+// current. Pixel access opened on one bitmap stays on it until UnlockPixels. Bitmaps keep their
+// pixels when the display is lost and rebuilt. Areas are left, top, right, bottom with
+// right and bottom not included.
+
+// bitmap (1 to 21999999), width, height (1 to 4096) -> none: makes a bitmap, opaque black. Errors: 1001 1004 1005 1006 1007.
+void MakeBitmap(int bitmap, int width, int height);
+// bitmap -> none: frees the bitmap; when it was current, drawing goes to the screen. Errors: 1001 1004 1002.
+void DeleteBitmap(int bitmap);
+// bitmap -> 1 if the bitmap exists (0, the screen, always), else 0. Errors: 1001.
+int BitmapExist(int bitmap);
+// bitmap -> its width in pixels, -1 on error. Errors: 1001 1002.
+int BitmapWidth(int bitmap);
+// bitmap -> its height in pixels, -1 on error. Errors: 1001 1002.
+int BitmapHeight(int bitmap);
+// bitmap -> its bits per pixel (the screen's, 16 or 32), -1 on error. Errors: 1001 1002.
+int BitmapDepth(int bitmap);
+// bitmap (0 the screen) -> none: drawing, pixel access and Text go into it from now on. Errors: 1001 1002.
+void SetCurrentBitmap(int bitmap);
+// none -> the bitmap drawing goes into (0 the screen). Errors: none.
+int CurrentBitmap();
+// from bitmap, to bitmap -> none: copies the whole picture, stretched to the other's size when they differ. Errors: 1001 1002.
+void CopyBitmap(int from, int to);
+// from bitmap, left, top, right, bottom, to bitmap, left, top, right, bottom -> none: copies the area onto the other, stretched when the sizes differ; the two may overlap. Errors: 1001 1002 1008.
+void CopyBitmapArea(int from, int left, int top, int right, int bottom, int to, int toLeft, int toTop, int toRight, int toBottom);
+// image, bitmap (0 the screen), left, top, right, bottom -> none: makes the image from the area, opaque and not keyed. Errors: 501 1001 1002 1008 506.
+void MakeImageFromBitmap(int imageId, int bitmap, int left, int top, int right, int bottom);
+
 // == Memory blocks ==
 // Blocks 1 to 257 of raw bytes, zero-filled when made, read and written as bytes, 16-bit words,
 // 32-bit dwords or floats, little-endian at any position. Bitmap 0 is the screen (640x480); no
-// other bitmaps and no meshes are built in. Arrays are described by a MemblockArray (top of
+// meshes are built in. Arrays are described by a MemblockArray (top of
 // this header); a null one, or one without elements, is no array.
 //
 // A picture block holds width, height and bits per pixel (three dwords, 12 bytes), then the rows
@@ -846,9 +878,9 @@ int MemblockDword(int memblock, int position);
 void WriteMemblockFloat(int memblock, int position, float value);
 // block, position -> the 32-bit float there, 0 on error. Errors: 5101 5103 5105.
 float MemblockFloat(int memblock, int position);
-// block, bitmap (0 the screen) -> none: the block becomes a picture block of the screen. Errors: 5101 1001 1002 5104.
+// block, bitmap (0 the screen) -> none: the block becomes a picture block of the bitmap, at its depth. Errors: 5101 1001 1002 5104.
 void MakeMemblockFromBitmap(int memblock, int bitmap);
-// bitmap (0 the screen), block -> none: draws the block's picture (16 or 32 bits) at the top left. Errors: 1001 5101 5103 1002 1003.
+// bitmap (0 the screen), block -> none: makes the bitmap from the block's picture (16 or 32 bits, up to 4096x4096) in place of any of that number; the screen gets it drawn at its top left. Errors: 1001 5101 5103 1003.
 void MakeBitmapFromMemblock(int bitmap, int memblock);
 // block, image -> none: the block becomes a picture block of the image. Errors: 5101 501 502 507 5104.
 void MakeMemblockFromImage(int memblock, int imageId);

@@ -33,6 +33,7 @@ enum ModuleId : int {
   kModuleMaths3d,
   kModuleSystem,
   kModuleFiles,
+  kModuleBitmap,
   kModuleCount
 };
 
@@ -127,6 +128,20 @@ struct MemblockSlots {
   std::int64_t (*HeldBytes)();  // bytes allocated for every block
 };
 
+// Services of the bitmap library.
+struct BitmapSlots {
+  // Sync draws the sprites on and presents the screen whatever bitmap is current: 1 points the
+  // device at the screen for that, 0 points it back at the current bitmap.
+  void (*DrawToScreen)(std::int32_t on);
+  // A bitmap's rows (0 the screen) and a bitmap made from rows, in the shape of the image
+  // library's GetData and SetData.
+  void (*GetData)(std::int32_t id, std::uint32_t* width, std::uint32_t* height,
+                  std::uint32_t* depth, std::uint8_t** data, std::uint32_t* size,
+                  std::int32_t lock);
+  std::int32_t (*SetData)(std::int32_t id, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t depth, const std::uint8_t* data, std::uint32_t size);
+};
+
 struct CameraSlots {
   void (*SceneStart)(std::int32_t twoDimensionalSkipped);
   std::int32_t (*NextCamera)();
@@ -145,6 +160,7 @@ struct EntryTable {
   TextSlots text;
   SoundSlots sound;
   MemblockSlots memblock;
+  BitmapSlots bitmap;
   CameraSlots camera;
 };
 

@@ -43,8 +43,11 @@ constexpr std::int32_t kSpriteAnimatedCreate = 300, kSpriteIdRange = 301, kSprit
 // Images
 constexpr std::int32_t kImageSave = 500, kImageIdRange = 501, kImageMissing = 502,
                        kImageLoad = 506, kImageNoData = 507;
-// Bitmaps and meshes, as the memory blocks report them (neither library is built in)
-constexpr std::int32_t kBitmapRange = 1001, kBitmapMissing = 1002, kBitmapData = 1003;
+// Bitmaps
+constexpr std::int32_t kBitmapRange = 1001, kBitmapMissing = 1002, kBitmapData = 1003,
+                       kBitmapScreen = 1004, kBitmapExists = 1005, kBitmapSize = 1006,
+                       kBitmapMake = 1007, kBitmapArea = 1008;
+// Meshes, as the memory blocks report them (no mesh library is built in)
 constexpr std::int32_t kMeshRange = 7001, kMeshNoData = 7003;
 // Memory blocks
 constexpr std::int32_t kArrayElementSize = 53, kArrayNone = 109;

@@ -215,10 +215,13 @@ void RunPipeline() {
   if (c.windows) c.lastFrameUs = c.windows->nowUs();
   if (!c.drawReady) return;
 
+  // Sprites, the present and the camera's clear go to the screen even while a bitmap is current.
+  if (e.bitmap.DrawToScreen) e.bitmap.DrawToScreen(1);
   if (e.sprites.SaveBackdrop) e.sprites.SaveBackdrop();
   if (e.modules[kModuleSprites].Update) e.modules[kModuleSprites].Update();
   PresentStep();
   CameraPasses();
+  if (e.bitmap.DrawToScreen) e.bitmap.DrawToScreen(0);
   // The system library counts presented frames for its frame-rate queries.
   if (e.modules[kModuleSystem].Update) e.modules[kModuleSystem].Update();
 }

@@ -356,9 +356,11 @@ void BroadcastRefreshD3D(int phase) {
   if (phase == 0) ReleaseDisplaySurfaces();
   if (phase == 1) AcquireDisplaySurfaces();
   if (!g_entries) return;
-  static constexpr ModuleId kOrder[] = {kModuleDraw2d,   kModuleText,  kModuleSprites,
-                                        kModuleImage,    kModuleInput, kModuleMemblock,
-                                        kModuleSound,    kModuleCamera, kModuleMusic};
+  // Bitmaps after the 2D drawing, which closes pixel access on a bitmap before it is saved.
+  static constexpr ModuleId kOrder[] = {kModuleDraw2d,   kModuleBitmap, kModuleText,
+                                        kModuleSprites,  kModuleImage,  kModuleInput,
+                                        kModuleMemblock, kModuleSound,  kModuleCamera,
+                                        kModuleMusic};
   for (ModuleId id : kOrder) {
     const auto refresh = g_entries->modules[id].RefreshD3D;
     if (refresh) refresh(phase);
@@ -374,8 +376,10 @@ void ReSetupDisplay(int width, int height, int depth) {
   }
   (void)depth;
   if (SetDisplayMode(width, height, g_display.depth, g_display.windowed, 64, 1)) {
-    BroadcastRefreshD3D(1);
+    // The new screen is cleared before the libraries rebuild: the bitmap library may point
+    // drawing back at a bitmap.
     ClearDisplay(0, 0, 0);
+    BroadcastRefreshD3D(1);
   }
 }
 

@@ -1,4 +1,4 @@
-// Conversions between blocks and bitmaps (the screen), images, sounds, meshes and arrays.
+// Conversions between blocks and bitmaps (0 the screen), images, sounds, meshes and arrays.
 // Into a block: the block number, then the object's; the library hands out its data, the block
 // is made from it, and the library's copy is released. Out of a block: the object's number,
 // the block's, the block must exist, then its bytes go to the library.
@@ -60,7 +60,8 @@ void MakeMemblockFromBitmap(int memblock, int bitmap) {
   TA_COMMAND(memblock, bitmap);
   if (!InRange(memblock)) return ReportError(err::kMemblockRange);
   if (bitmap < 0 || bitmap > kHighestBitmap) return ReportError(err::kBitmapRange);
-  PictureIntoBlock(memblock, bitmap, bitmap == 0 ? g_state.links.getBitmap : nullptr,
+  const Links& l = g_state.links;
+  PictureIntoBlock(memblock, bitmap, bitmap == 0 || l.bitmapLibrary ? l.getBitmap : nullptr,
                    err::kBitmapMissing);
 }
 
@@ -69,7 +70,8 @@ void MakeBitmapFromMemblock(int bitmap, int memblock) {
   if (bitmap < 0 || bitmap > kHighestBitmap) return ReportError(err::kBitmapRange);
   const std::uint8_t* p = SourceBlock(memblock);
   if (!p) return;
-  if (bitmap != 0) return ReportError(err::kBitmapMissing);  // only the screen is built in
+  // Without the bitmap library only the screen is there.
+  if (bitmap != 0 && !g_state.links.bitmapLibrary) return ReportError(err::kBitmapMissing);
   ReportUnlessZero(PictureFromBlock(p, static_cast<std::size_t>(g_state.sizes[memblock]), bitmap,
                                     g_state.links.makeBitmap, err::kBitmapData));
 }

@@ -63,8 +63,10 @@ void PassCoreData(CoreData* data) {
   g_state.allocString = data ? data->allocString : nullptr;
   Links links;
   if (const EntryTable* e = g_state.entries) {
-    links.getBitmap = e->display.GetScreenData;
-    links.makeBitmap = e->display.SetScreenData;
+    // The bitmap library answers for the screen too; without it only the screen is there.
+    links.bitmapLibrary = e->bitmap.GetData && e->bitmap.SetData;
+    links.getBitmap = links.bitmapLibrary ? e->bitmap.GetData : e->display.GetScreenData;
+    links.makeBitmap = links.bitmapLibrary ? e->bitmap.SetData : e->display.SetScreenData;
     links.getImage = e->image.GetData;
     links.makeImage = e->image.SetData;
     if (e->sound.GetData && e->sound.ReleaseData) links.getSound = GetSoundLink;

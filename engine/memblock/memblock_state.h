@@ -34,6 +34,7 @@ using MeshMake = std::int32_t (*)(std::int32_t id, const std::uint32_t header[3]
 struct Links {
   PictureGet getBitmap = nullptr;
   PictureMake makeBitmap = nullptr;
+  bool bitmapLibrary = false;  // the bitmap links serve bitmaps other than 0, the screen
   PictureGet getImage = nullptr;
   PictureMake makeImage = nullptr;
   SoundGet getSound = nullptr;

@@ -268,7 +268,7 @@ std::vector<int> ReachableNumbers() {
   return out;
 }
 
-// What the live objects hold: the pixels of images, the bytes of memory blocks, and each sound's
+// What the live objects hold: the pixels of images and bitmaps, the bytes of memory blocks, and each sound's
 // buffer with the copy of its samples kept beside it. The error code is left as it was.
 std::uint64_t LiveBytes() {
   std::int32_t& code = TheCoreState().runtimeError;
@@ -277,6 +277,8 @@ std::uint64_t LiveBytes() {
   for (const int n : ReachableNumbers()) {
     if (ImageExist(n)) bytes += 4ull * static_cast<std::uint32_t>(ImageWidth(n)) * static_cast<std::uint32_t>(ImageHeight(n));
     if (MemblockExist(n)) bytes += static_cast<std::uint32_t>(GetMemblockSize(n));
+    if (n != 0 && BitmapExist(n))
+      bytes += 4ull * static_cast<std::uint32_t>(BitmapWidth(n)) * static_cast<std::uint32_t>(BitmapHeight(n));
     if (const SoundEntry* entry = sound::TheSoundState().table.Find(n); entry && entry->sound)
       bytes += 2ull * entry->sound->bufferBytes;
   }
