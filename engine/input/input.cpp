@@ -142,6 +142,9 @@ void ReleaseDevices() {
 
 std::int32_t InputConstructor(void* windowSystem) {
   std::memset(g_input.keys, 0, sizeof g_input.keys);
+  // A run starts reading the devices live, whatever an earlier run in this process recorded.
+  g_input.keysPerFrame = false;
+  g_input.pads = g_input.framePads = keyboard::PadSet{};
   g_input.windows = static_cast<platform::WindowSystem*>(windowSystem);
   if (!g_input.windows) ShowRuntimeError("Unable to create DirectInput interface");
   return 1;
