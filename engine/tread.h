@@ -425,7 +425,7 @@ int GamepadAxis(int pad, int axis);
 int GamepadHat(int pad);
 // pad -> 1 if the gamepad can rumble, else 0. Errors: 4002 4003.
 int GamepadHasRumble(int pad);
-// pad, low strength, high strength (0 to 100 per cent), milliseconds -> none: runs the pad's heavy and light rumble motors for that long, replacing a rumble in progress (0 ms stops it). Errors: 4002 4003 4102 4103 4101.
+// pad, low strength, high strength (0 to 100 per cent), milliseconds (at most 65535 are used) -> none: runs the pad's heavy and light rumble motors for that long, replacing a rumble in progress (0 ms stops it). Errors: 4002 4003 4102 4103 4101.
 void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds);
 
 // == Sound ==

@@ -40,6 +40,8 @@ struct InputState {
 
 InputState g_input;
 
+constexpr int kLongestRumbleMs = 65535;
+
 // Movement sums stop at the ends of the range instead of overflowing.
 void AddSaturating(std::int32_t& sum, std::int32_t amount) {
   if (__builtin_add_overflow(sum, amount, &sum))
@@ -367,9 +369,12 @@ void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds)
     ReportError(err::kForceDuration);
     return;
   }
-  const auto motor = [](int percent) { return static_cast<std::uint16_t>(percent * 65535 / 100); };
+  // A rumble of no time is a stop: the device would take it as one without end.
+  const auto motor = [milliseconds](int percent) {
+    return static_cast<std::uint16_t>(milliseconds == 0 ? 0 : percent * 65535 / 100);
+  };
+  const auto ms = static_cast<std::uint32_t>(std::min(milliseconds, kLongestRumbleMs));
   if (!g_input.devices ||
-      !g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength),
-                                  static_cast<std::uint32_t>(milliseconds)))
+      !g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms))
     ReportError(err::kNoForceFeedback);
 }

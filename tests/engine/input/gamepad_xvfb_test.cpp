@@ -102,6 +102,11 @@ void PadGame() {
     RumbleGamepad(1, 101, 0, 200);
     EXPECT_EQ(RuntimeError(), 4102);
     EXPECT_EQ(rumble.calls, 1);
+    RumbleGamepad(1, 80, 80, 0);  // no time: stopped, not left running
+    EXPECT_EQ(RuntimeError(), 4102);
+    EXPECT_EQ(rumble.calls, 2);
+    EXPECT_EQ(rumble.low, 0);
+    EXPECT_EQ(rumble.high, 0);
 
     VirtualPad b("Virtual pad B", nullptr);
     b.button(SDL_CONTROLLER_BUTTON_Y, true);
