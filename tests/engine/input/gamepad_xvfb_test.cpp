@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/main/program.h"
@@ -141,6 +146,58 @@ TEST(GamepadWindow, CommandsSeeVirtualPadsComeGoAndRumble) {
   const char* args[] = {"gamepad-window"};
   EXPECT_EQ(RunProgram(1, args, hooks, PadGame), 0);
   EXPECT_TRUE(g_ran);
+}
+
+// A game that, in the window run, plugs in a virtual pad, presses, moves and unplugs it as it
+// plays; every frame it notes what the commands saw. Its replay has only the recording.
+bool g_drive = false;
+std::string g_seen;
+
+void RecordedPadGame() {
+  std::unique_ptr<VirtualPad> pad;
+  g_seen.clear();
+  for (int frame = 0; frame < 12 && ContinueLoop(); ++frame) {
+    if (g_drive && frame == 2) pad = std::make_unique<VirtualPad>("Recorded pad", nullptr);
+    if (g_drive && frame == 4) {
+      pad->button(SDL_CONTROLLER_BUTTON_A, true);
+      pad->axis(SDL_CONTROLLER_AXIS_LEFTX, -16384);
+    }
+    if (g_drive && frame == 6) pad->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    if (g_drive && frame == 8) pad->unplug();
+    g_seen += std::to_string(GamepadCount()) + std::to_string(GamepadButton(1, 0)) + " " +
+              std::to_string(GamepadAxis(1, 0)) + " " + std::to_string(GamepadHat(1)) + "|";
+    Sync();
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A game played with a gamepad in a window replays headless from its recording, frame for frame.
+TEST(GamepadWindow, ARecordedGamepadGameReplaysHeadless) {
+  char folder[] = "/tmp/ta_pad_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string record = std::string(folder) + "/pad.txt";
+  ProgramHooks hooks;
+  hooks.name = "gamepad-record";
+  hooks.backend = "sdl";
+  g_drive = true;
+  const char* window[] = {"gamepad-record", "--record", record.c_str()};
+  ASSERT_EQ(RunProgram(3, window, hooks, RecordedPadGame), 0);
+  const std::string played = g_seen;
+  const std::string recorded = ReadFile(record);
+  g_drive = false;
+  const char* replay[] = {"gamepad-record", "--headless", "--frames", "20", "--input", record.c_str()};
+  ASSERT_EQ(RunProgram(6, replay, hooks, RecordedPadGame), 0);
+  std::remove(record.c_str());
+  std::remove(folder);
+
+  EXPECT_EQ(played, "00 0 -1|00 0 -1|00 0 -1|10 0 -1|10 0 -1|11 -500 -1|11 -500 -1|11 -500 270|"
+                    "11 -500 270|00 0 -1|00 0 -1|00 0 -1|")
+      << recorded;
+  EXPECT_EQ(g_seen, played) << recorded;
 }
 
 }  // namespace
