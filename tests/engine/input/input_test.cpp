@@ -226,6 +226,9 @@ TEST_F(Input, PadsKeepTheirNumbersWhileOthersComeAndGo) {
   EXPECT_EQ(GamepadExist(2), 1);
   EXPECT_EQ(GamepadButton(2, 3), 1);
   EXPECT_EQ(CodeOf([] { EXPECT_EQ(GamepadAxis(1, 0), 0); }), 4003);  // nothing left of it
+  ws.push(platform::ScriptEvent::focusLost());  // unlike the keys, pads read in the background
+  EXPECT_EQ(GamepadButton(2, 3), 1);
+  ws.push(platform::ScriptEvent::focusGained());
 
   // Whatever a script asks for, a pad reports what a real one can.
   ws.setPad(7, MakePad(0xFFFFFFFFu, {-32768, 32767, 0, 0, -5, 32767}));
