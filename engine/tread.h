@@ -392,6 +392,42 @@ void PositionMouse(int x, int y);
 // shape (0 arrow, 1 busy, 2 to 31 none) -> none: changes the mouse pointer. Errors: none.
 void ChangeMouse(int shape);
 
+// == Gamepads ==
+// Gamepads 1 to 8 are the game controllers plugged in, read at the moment of the call like the
+// keys. A pad keeps its number while it stays connected; one plugged in takes the lowest free
+// number, so a pad unplugged between two frames leaves a gap (GamepadExist) rather than moving
+// the others. Every pad has one layout, whatever its maker calls the buttons:
+//
+// | Buttons | Numbers |
+// |---|---|
+// | A, B, X, Y (bottom, right, left, top face button) | 0, 1, 2, 3 |
+// | Back, Guide, Start | 4, 5, 6 |
+// | left, right stick pressed | 7, 8 |
+// | left, right shoulder | 9, 10 |
+// | d-pad up, down, left, right | 11, 12, 13, 14 |
+// | misc (share, capture), paddles 1 to 4, touchpad | 15, 16 to 19, 20 |
+//
+// Axes: 0 left stick x, 1 left stick y, 2 right stick x, 3 right stick y, from -1000 (left, up)
+// through 0 (centred) to 1000 (right, down); 4 left trigger, 5 right trigger, from 0 (released)
+// to 1000 (pulled fully). Headless runs take their pads from the input script.
+
+// none -> how many gamepads are connected. Errors: none.
+int GamepadCount();
+// pad (1 to 8) -> 1 if a gamepad is connected as that number, else 0. Errors: 4002.
+int GamepadExist(int pad);
+// pad -> the gamepad's name, "" when missing. Errors: 4002 4003.
+const char* GamepadName(int pad);
+// pad, button (0 to 20) -> 1 while the button is held, else 0 (also on error). Errors: 4002 4003 4004.
+int GamepadButton(int pad, int button);
+// pad, axis (0 to 5) -> its position (sticks -1000 to 1000, triggers 0 to 1000), 0 on error. Errors: 4002 4003 4005.
+int GamepadAxis(int pad, int axis);
+// pad -> the d-pad's direction in degrees (0 up, 45 up and right, ... 315 up and left), -1 when centred or on error. Errors: 4002 4003.
+int GamepadHat(int pad);
+// pad -> 1 if the gamepad can rumble, else 0. Errors: 4002 4003.
+int GamepadHasRumble(int pad);
+// pad, low strength, high strength (0 to 100 per cent), milliseconds (at most 65535 are used) -> none: runs the pad's heavy and light rumble motors for that long, replacing a rumble in progress (0 ms stops it). Errors: 4002 4003 4102 4103 4101.
+void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds);
+
 // == Sound ==
 // Sounds are WAV files (PCM or compressed). While no sound device started, the commands on
 // sounds do nothing. 3D positions are world units; the listener hears from its position.

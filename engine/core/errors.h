@@ -25,6 +25,8 @@ constexpr std::int32_t kDisplaySize = 1501, kDisplayDepth = 1502, kDisplayMode =
 // Input
 constexpr std::int32_t kControlDevice = 4001, kNoForceFeedback = 4101, kForceMagnitude = 4102,
                        kForceDuration = 4103, kForceAngle = 4104;
+constexpr std::int32_t kPadRange = 4002, kPadMissing = 4003, kPadButtonRange = 4004,
+                       kPadAxisRange = 4005;
 // Sound
 constexpr std::int32_t kSoundSecondIdRange = 3000, kSoundIdRange = 3001, kSoundLoad = 3002,
                        kSoundExists = 3003, kSoundMissing = 3004, kSoundVolume = 3005,

@@ -1,5 +1,5 @@
-// Keyboard and mouse queries. Every query reads the device at the moment it is called; there is
-// no per-frame polling.
+// Keyboard, mouse and gamepad queries. Every query reads the device at the moment it is called;
+// there is no per-frame polling.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -33,9 +33,14 @@ struct InputState {
   // recording of those states replays exactly.
   bool keysPerFrame = false;
   std::uint8_t frameKeys[256] = {};
+  keyboard::PadSet pads{};       // as the last pad query read them
+  keyboard::PadSet framePads{};  // as the frame's input step read them
+  char* lastPadName = nullptr;
 };
 
 InputState g_input;
+
+constexpr int kLongestRumbleMs = 65535;
 
 // Movement sums stop at the ends of the range instead of overflowing.
 void AddSaturating(std::int32_t& sum, std::int32_t amount) {
@@ -99,6 +104,37 @@ int TakeSum(std::int32_t& sum) {
   return value;
 }
 
+void ReadPadDevices(keyboard::PadSet& out) {
+  if (g_input.devices)
+    g_input.devices->readPads(out);
+  else
+    out = keyboard::PadSet{};
+}
+
+// The pads a query answers from: the frame's when key recording asks for that, else the device's.
+void ReadPads() {
+  if (g_input.keysPerFrame)
+    g_input.pads = g_input.framePads;
+  else
+    ReadPadDevices(g_input.pads);
+}
+
+// The connected pad a command names (1 to kMaxPads), after the number and existence checks of
+// every numbered command; null when a check failed and recorded its code.
+const keyboard::PadState* Pad(int pad) {
+  if (pad < 1 || pad > keyboard::kMaxPads) {
+    ReportError(err::kPadRange);
+    return nullptr;
+  }
+  ReadPads();
+  const keyboard::PadState& p = g_input.pads[static_cast<std::size_t>(pad - 1)];
+  if (!p.connected) {
+    ReportError(err::kPadMissing);
+    return nullptr;
+  }
+  return &p;
+}
+
 void ReleaseDevices() {
   if (g_input.devices) g_input.devices->unacquire();
   g_input.devices.reset();
@@ -108,6 +144,9 @@ void ReleaseDevices() {
 
 std::int32_t InputConstructor(void* windowSystem) {
   std::memset(g_input.keys, 0, sizeof g_input.keys);
+  // A run starts reading the devices live, whatever an earlier run in this process recorded.
+  g_input.keysPerFrame = false;
+  g_input.pads = g_input.framePads = keyboard::PadSet{};
   g_input.windows = static_cast<platform::WindowSystem*>(windowSystem);
   if (!g_input.windows) ShowRuntimeError("Unable to create DirectInput interface");
   return 1;
@@ -138,10 +177,12 @@ void InputUpdate() {
   if (!g_input.keysPerFrame) return;
   ReadDevice();
   std::memcpy(g_input.frameKeys, g_input.keys, sizeof g_input.keys);
+  ReadPadDevices(g_input.framePads);
 }
 
 void InputKeysPerFrame(bool on) { g_input.keysPerFrame = on; }
 const std::uint8_t* InputFrameKeys() { return g_input.frameKeys; }
+const keyboard::PadSet& InputFramePads() { return g_input.framePads; }
 
 void InputFillSlots(EntryTable& t) {
   ModuleSlots& m = t.modules[kModuleInput];
@@ -254,4 +295,86 @@ const char* TakeEntry() {
   const char* result = CoreReturnString(&g_input.lastTaken, TypedText());
   if (g_input.core && g_input.core->typedText) g_input.core->typedText[0] = 0;
   return result;
+}
+
+int GamepadCount() {
+  ReadPads();
+  return static_cast<int>(std::count_if(g_input.pads.begin(), g_input.pads.end(),
+                                        [](const keyboard::PadState& p) { return p.connected; }));
+}
+
+int GamepadExist(int pad) {
+  TA_COMMAND(pad);
+  if (pad < 1 || pad > keyboard::kMaxPads) {
+    ReportError(err::kPadRange);
+    return 0;
+  }
+  ReadPads();
+  return g_input.pads[static_cast<std::size_t>(pad - 1)].connected ? 1 : 0;
+}
+
+const char* GamepadName(int pad) {
+  TA_COMMAND(pad);
+  std::string name;
+  if (Pad(pad) && g_input.devices) name = g_input.devices->padName(pad - 1);
+  return CoreReturnString(&g_input.lastPadName, name.c_str());
+}
+
+int GamepadButton(int pad, int button) {
+  TA_COMMAND(pad, button);
+  const keyboard::PadState* p = Pad(pad);
+  if (!p) return 0;
+  if (button < 0 || button >= keyboard::kPadButtons) {
+    ReportError(err::kPadButtonRange);
+    return 0;
+  }
+  return p->held(button) ? 1 : 0;
+}
+
+int GamepadAxis(int pad, int axis) {
+  TA_COMMAND(pad, axis);
+  const keyboard::PadState* p = Pad(pad);
+  if (!p) return 0;
+  if (axis < 0 || axis >= keyboard::kPadAxes) {
+    ReportError(err::kPadAxisRange);
+    return 0;
+  }
+  return p->axes[static_cast<std::size_t>(axis)];
+}
+
+int GamepadHat(int pad) {
+  TA_COMMAND(pad);
+  const keyboard::PadState* p = Pad(pad);
+  if (!p) return -1;
+  // Opposite directions held together cancel, as on a worn d-pad.
+  const int across = p->held(keyboard::kDpadRight) - p->held(keyboard::kDpadLeft);
+  const int up = p->held(keyboard::kDpadUp) - p->held(keyboard::kDpadDown);
+  static constexpr int kDegrees[3][3] = {{225, 180, 135}, {270, -1, 90}, {315, 0, 45}};
+  return kDegrees[up + 1][across + 1];
+}
+
+int GamepadHasRumble(int pad) {
+  TA_COMMAND(pad);
+  return Pad(pad) && g_input.devices && g_input.devices->padCanRumble(pad - 1) ? 1 : 0;
+}
+
+void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds) {
+  TA_COMMAND(pad, lowStrength, highStrength, milliseconds);
+  if (!Pad(pad)) return;
+  if (lowStrength < 0 || lowStrength > 100 || highStrength < 0 || highStrength > 100) {
+    ReportError(err::kForceMagnitude);
+    return;
+  }
+  if (milliseconds < 0) {
+    ReportError(err::kForceDuration);
+    return;
+  }
+  // A rumble of no time is a stop: the device would take it as one without end.
+  const auto motor = [milliseconds](int percent) {
+    return static_cast<std::uint16_t>(milliseconds == 0 ? 0 : percent * 65535 / 100);
+  };
+  const auto ms = static_cast<std::uint32_t>(std::min(milliseconds, kLongestRumbleMs));
+  if (!g_input.devices ||
+      !g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms))
+    ReportError(err::kNoForceFeedback);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/keyboard/gamepad.h"
+
 struct CoreData;
 struct EntryTable;
 
@@ -14,5 +16,8 @@ void InputPassCoreData(CoreData* data);
 void InputUpdate();
 void InputKeysPerFrame(bool on);
 const std::uint8_t* InputFrameKeys();  // 256 bytes, the state of the last input step
+// The gamepads the last input step read, by slot; pad queries answer from them while keys are
+// taken per frame.
+const keyboard::PadSet& InputFramePads();
 
 void InputFillSlots(EntryTable& table);

@@ -81,8 +81,9 @@ std::string ProgramUsage(std::string_view name, std::string_view defaultBackend)
          "  --backend NAME      sdl or headless (default " + std::string(defaultBackend) +
          ", or the TREAD_BACKEND variable)\n"
          "  --frames N          end the game after N frames (required when headless)\n"
-         "  --input FILE        play the keys of an input script (headless)\n"
-         "  --record FILE       write the keys held in each frame, the seed and the final state\n"
+         "  --input FILE        play the keys and gamepads of an input script (headless)\n"
+         "  --record FILE       write the keys and gamepads of each frame, the seed and the\n"
+         "                      final state\n"
          "  --seed S            fixed random seed (headless default: the script's, else 1)\n"
          "  --png-every K       write every K-th frame as PNG into --out (headless)\n"
          "  --out DIR           folder for the PNG frames, made when missing (headless)\n"

@@ -138,7 +138,7 @@ void MixUpToNow() {
   }
 }
 
-// Frame `frame`'s keys: scripted ones go on the device first, so a recording of a scripted run
+// Frame `frame`'s keys and pads: scripted ones go on the device first, so a recording of a scripted run
 // holds what the game read.
 void FrameKeys() {
   Run& r = *g_run;
@@ -147,6 +147,7 @@ void FrameKeys() {
     if (r.player) InputUpdate();
     r.recorded = HeldKeys(InputFrameKeys());
     r.recorder.frame(r.frame, r.recorded);
+    r.recorder.pads(r.frame, InputFramePads());
   }
 }
 
@@ -447,7 +448,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramHooks& hooks, voi
   const bool headless = r.scripted != nullptr;
   if (r.capture) r.platform->scriptCapture(r.capture);
   if (r.scripted) {
-    if (!r.script.changes.empty()) r.player = std::make_unique<ScriptPlayer>(r.script, *r.scripted);
+    if (!r.script.empty()) r.player = std::make_unique<ScriptPlayer>(r.script, *r.scripted);
     r.scripted->onFrame(OnFrame);
   }
   // Headless runs repeat exactly: the game's clock seed is replaced by a fixed one. A

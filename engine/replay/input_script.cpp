@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <strings.h>
 
 #include "platform/keyboard/scan_codes.h"
 
@@ -31,6 +32,65 @@ std::string Quoted(const std::string& word) {
   return out;
 }
 
+// The rest of a pad line after "FRAME pad": the number, then "off" or buttons and AXIS=VALUE.
+bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std::string& why) {
+  std::string word;
+  char* end = nullptr;
+  errno = 0;
+  const long number = (words >> word) ? std::strtol(word.c_str(), &end, 10) : 0;
+  if (word.empty() || *end != '\0' || errno != 0 || number < 1 || number > keyboard::kMaxPads) {
+    why = "pad takes a number from 1 to " + std::to_string(keyboard::kMaxPads) +
+          (word.empty() ? std::string() : ": " + Quoted(word));
+    return false;
+  }
+  slot = static_cast<int>(number - 1);
+  pad = keyboard::PadState{};
+  pad.connected = true;
+  bool first = true;
+  while (words >> word) {
+    if (first && strcasecmp(word.c_str(), "off") == 0) {
+      pad = keyboard::PadState{};
+      if (words >> word) {
+        why = "nothing may follow off: " + Quoted(word);
+        return false;
+      }
+      return true;
+    }
+    first = false;
+    const auto eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    const auto named = [&name](const char* n) { return strcasecmp(n, name.c_str()) == 0; };
+    if (eq == std::string::npos) {
+      const auto* b = std::find_if(std::begin(keyboard::kPadButtonNames),
+                                   std::end(keyboard::kPadButtonNames), named);
+      if (b == std::end(keyboard::kPadButtonNames)) {
+        why = "unknown pad button: " + Quoted(word);
+        return false;
+      }
+      pad.buttons |= 1u << (b - std::begin(keyboard::kPadButtonNames));
+      continue;
+    }
+    const auto* a = std::find_if(std::begin(keyboard::kPadAxisNames),
+                                 std::end(keyboard::kPadAxisNames), named);
+    if (a == std::end(keyboard::kPadAxisNames)) {
+      why = "unknown pad axis: " + Quoted(word);
+      return false;
+    }
+    const int axis = static_cast<int>(a - std::begin(keyboard::kPadAxisNames));
+    const std::string value = word.substr(eq + 1);
+    errno = 0;
+    const long v = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || v < keyboard::axisLowest(axis) ||
+        v > keyboard::kAxisFull) {
+      why = std::string(*a) + " takes a whole number from " + std::to_string(keyboard::axisLowest(axis)) +
+            " to " + std::to_string(keyboard::kAxisFull) + ": " + Quoted(word);
+      return false;
+    }
+    pad.axes[static_cast<std::size_t>(axis)] = static_cast<std::int16_t>(v);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool InputScript::parse(const std::string& text, std::string* error) {
@@ -38,6 +98,7 @@ bool InputScript::parse(const std::string& text, std::string* error) {
   std::string line;
   int number = 0;
   changes.clear();
+  for (auto& p : pads) p.clear();
   seed.reset();
   while (std::getline(lines, line)) {
     ++number;
@@ -65,6 +126,20 @@ bool InputScript::parse(const std::string& text, std::string* error) {
       if (error) *error = "line " + std::to_string(number) + ": not a frame number: " + Quoted(word);
       return false;
     }
+    const auto padWord = words.tellg();
+    if ((words >> word) && strcasecmp(word.c_str(), "pad") == 0) {
+      int slot = 0;
+      keyboard::PadState pad;
+      std::string why;
+      if (!ParsePad(words, slot, pad, why)) {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+      }
+      pads[static_cast<std::size_t>(slot)][static_cast<std::uint32_t>(frame)] = pad;
+      continue;
+    }
+    words.clear();
+    words.seekg(padWord);
     KeySet keys;
     while (words >> word) {
       const keyboard::KeyInfo* key = keyboard::findKey(word);
@@ -87,6 +162,18 @@ const KeySet* InputScript::keysAt(std::uint32_t frame) const {
   return &std::prev(it)->second;
 }
 
+bool InputScript::empty() const {
+  return changes.empty() &&
+         std::all_of(pads.begin(), pads.end(), [](const auto& lines) { return lines.empty(); });
+}
+
+keyboard::PadState InputScript::padAt(int slot, std::uint32_t frame) const {
+  if (slot < 0 || slot >= keyboard::kMaxPads) return {};
+  const auto& lines = pads[static_cast<std::size_t>(slot)];
+  auto it = lines.upper_bound(frame);
+  return it == lines.begin() ? keyboard::PadState{} : std::prev(it)->second;
+}
+
 KeySet HeldKeys(const std::uint8_t* state) {
   KeySet keys;
   for (int code = 1; code < 256; ++code)
@@ -100,6 +187,18 @@ std::string FormatScriptLine(std::uint32_t frame, const KeySet& keys) {
     const keyboard::KeyInfo* key = keyboard::keyByScanCode(code);
     if (key) line += std::string(" ") + key->name;
   }
+  return line;
+}
+
+std::string FormatPadLine(std::uint32_t frame, int slot, const keyboard::PadState& pad) {
+  std::string line = std::to_string(frame) + " pad " + std::to_string(slot + 1);
+  if (!pad.connected) return line + " off";
+  for (int b = 0; b < keyboard::kPadButtons; ++b)
+    if (pad.held(b)) line += std::string(" ") + keyboard::kPadButtonNames[b];
+  for (int a = 0; a < keyboard::kPadAxes; ++a)
+    if (pad.axes[static_cast<std::size_t>(a)] != 0)
+      line += std::string(" ") + keyboard::kPadAxisNames[a] + "=" +
+              std::to_string(pad.axes[static_cast<std::size_t>(a)]);
   return line;
 }
 

@@ -25,6 +25,17 @@ void KeyRecorder::frame(std::uint32_t number, const KeySet& keys) {
   any_ = true;
 }
 
+void KeyRecorder::pads(std::uint32_t number, const keyboard::PadSet& pads) {
+  if (!open_) return;
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot) {
+    const keyboard::PadState& now = pads[static_cast<std::size_t>(slot)];
+    keyboard::PadState& last = lastPads_[static_cast<std::size_t>(slot)];
+    if (now == last) continue;
+    put(FormatPadLine(number, slot, now) + "\n");
+    last = now;
+  }
+}
+
 bool KeyRecorder::finish(const std::string& stateLine) {
   if (!open_) return true;
   open_ = false;
@@ -33,6 +44,13 @@ bool KeyRecorder::finish(const std::string& stateLine) {
 }
 
 void ScriptPlayer::apply(std::uint32_t frame) {
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot) {
+    const keyboard::PadState wanted = script_.padAt(slot, frame);
+    keyboard::PadState& held = pads_[static_cast<std::size_t>(slot)];
+    if (wanted == held) continue;
+    windows_.setPad(slot, wanted);
+    held = wanted;
+  }
   const KeySet* keys = script_.keysAt(frame);
   const KeySet wanted = keys ? *keys : KeySet{};
   if (wanted == held_) return;

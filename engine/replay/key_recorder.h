@@ -1,5 +1,5 @@
-// Recording and replay of the keys held in each frame, in the input-script format: a recording
-// made in any run replays frame for frame in a headless one.
+// Recording and replay of the keys held and the gamepads' states in each frame, in the
+// input-script format: a recording made in any run replays frame for frame in a headless one.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ class HeadlessWindowSystem;
 }
 
 // Writes a recording: a comment, the seed, the keys of frame 0, a line each time the held keys
-// change, and the game's final state as a comment ("# end: state ..."). Each line goes to a
+// or a gamepad's state change, and the game's final state as a comment ("# end: state ..."). Each line goes to a
 // file beside the target as it happens, so a crash keeps the run up to it there
 // (pendingPath()); the file replaces the target only once the game has ended, so a run that
 // fails keeps what was there.
@@ -30,6 +30,8 @@ class KeyRecorder {
   // Where the recording grows until finish().
   const std::string& pendingPath() const { return file_.pendingPath(); }
   void frame(std::uint32_t number, const KeySet& keys);
+  // The pads of frame `number`; a line for each one that changed (none while no pad is used).
+  void pads(std::uint32_t number, const keyboard::PadSet& pads);
   // Ends the recording and puts it in place; false when any of it could not be written (the
   // old file is kept, the partial one removed).
   bool finish(const std::string& stateLine);
@@ -41,9 +43,10 @@ class KeyRecorder {
   files::PendingFile file_;
   KeySet last_;
   bool any_ = false;
+  keyboard::PadSet lastPads_{};
 };
 
-// Holds, on a headless window system, the keys a script names for each frame.
+// Holds, on a headless window system, the keys and the pads a script names for each frame.
 class ScriptPlayer {
  public:
   ScriptPlayer(const InputScript& script, platform::HeadlessWindowSystem& windows)
@@ -54,4 +57,5 @@ class ScriptPlayer {
   const InputScript& script_;
   platform::HeadlessWindowSystem& windows_;
   KeySet held_;
+  keyboard::PadSet pads_{};
 };

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "platform/keyboard/input_devices.h"
 #include "platform/window/headless_window.h"
@@ -45,6 +46,16 @@ class HeadlessInputDevices final : public InputDevices {
     for (int i = 0; i < 4; ++i) out.buttons[i] = b[i] ? kKeyDown : 0;
     return ReadResult::Ok;
   }
+
+  void readPads(PadSet& out) override { out = system_.inputState().pads; }
+  std::string padName(int slot) override {
+    if (slot < 0 || slot >= kMaxPads || !system_.inputState().pads[static_cast<std::size_t>(slot)].connected)
+      return {};
+    return "Scripted gamepad " + std::to_string(slot + 1);
+  }
+  // Scripted pads have no motors.
+  bool padCanRumble(int) override { return false; }
+  bool rumblePad(int, std::uint16_t, std::uint16_t, std::uint32_t) override { return false; }
 
  private:
   struct Device {

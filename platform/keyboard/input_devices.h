@@ -1,5 +1,5 @@
-// Keyboard and mouse devices read at the moment of the call: 256 key state bytes by scan code
-// and the mouse's relative motion and buttons. A device works only while the window is in the
+// Keyboard, mouse and gamepads read at the moment of the call: 256 key state bytes by scan code,
+// the mouse's relative motion and buttons, and each gamepad's buttons and axes. A device works only while the window is in the
 // foreground; when the window loses it the device is no longer acquired, every read fails
 // with NotAcquired and reads all-zero state until acquire succeeds again.
 #pragma once
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/keyboard/gamepad.h"
 
 namespace platform {
 class HeadlessWindowSystem;
@@ -41,6 +43,18 @@ class InputDevices {
   virtual ReadResult readKeyboard(std::uint8_t (&state)[256]) = 0;
   // `out` is all zero unless the result is Ok.
   virtual ReadResult readMouse(MouseState& out) = 0;
+
+  // Gamepads, in slots 0 to kMaxPads - 1: a pad keeps its slot while it stays connected and a
+  // newly connected one takes the lowest free slot, so pads plugged in or out between two reads
+  // show there. Every slot is written; pads are read whatever has the foreground.
+  virtual void readPads(PadSet& out) = 0;
+  // The name of the pad in a slot, "" for an empty slot.
+  virtual std::string padName(int slot) = 0;
+  // Whether the pad in a slot has rumble motors.
+  virtual bool padCanRumble(int slot) = 0;
+  // Runs the low- and high-frequency motors at these strengths (0 to 65535) for `ms`
+  // milliseconds, replacing any rumble in progress (0 ms stops it); false when the pad cannot.
+  virtual bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) = 0;
 };
 
 // The real keyboard and mouse through SDL; null without a display (the reason in *error).

@@ -1,9 +1,12 @@
-// The real keyboard and mouse through SDL. Reads pump SDL's input into its state tables but
-// take no event off the queue: the window layer still receives every one of them.
+// The real keyboard, mouse and gamepads through SDL. Reads pump SDL's input into its state
+// tables but take no event off the queue: the window layer still receives every one of them.
+// Gamepads are SDL's game controllers: any joystick SDL has a mapping for, in one layout.
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -18,8 +21,18 @@ constexpr int kWheelNotch = 120;
 
 class SdlInputDevices final : public InputDevices {
  public:
-  SdlInputDevices() { SDL_AddEventWatch(&SdlInputDevices::watch, this); }
-  ~SdlInputDevices() override { SDL_DelEventWatch(&SdlInputDevices::watch, this); }
+  SdlInputDevices() {
+    SDL_AddEventWatch(&SdlInputDevices::watch, this);
+    // Pads are read whatever has the foreground, as the headless ones are.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
+  ~SdlInputDevices() override {
+    for (Pad& p : pads_)
+      if (p.controller) SDL_GameControllerClose(p.controller);
+    if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_DelEventWatch(&SdlInputDevices::watch, this);
+  }
 
   ReadResult acquireKeyboard() override {
     SDL_PumpEvents();
@@ -72,7 +85,80 @@ class SdlInputDevices final : public InputDevices {
     return ReadResult::Ok;
   }
 
+  void readPads(PadSet& out) override {
+    out = PadSet{};
+    if (!padsReady_) return;
+    SDL_PumpEvents();
+    SDL_GameControllerUpdate();
+    seatPads();
+    for (int slot = 0; slot < kMaxPads; ++slot) {
+      SDL_GameController* c = pads_[static_cast<std::size_t>(slot)].controller;
+      if (!c) continue;
+      PadState& p = out[static_cast<std::size_t>(slot)];
+      p.connected = true;
+      for (int b = 0; b < kPadButtons && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
+          p.buttons |= 1u << b;
+      for (int a = 0; a < kPadAxes && a < SDL_CONTROLLER_AXIS_MAX; ++a)
+        p.axes[static_cast<std::size_t>(a)] =
+            axisValue(a, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)));
+    }
+  }
+
+  std::string padName(int slot) override {
+    SDL_GameController* c = controller(slot);
+    const char* name = c ? SDL_GameControllerName(c) : nullptr;
+    return c ? (name && *name ? name : "Gamepad") : "";
+  }
+
+  bool padCanRumble(int slot) override {
+    SDL_GameController* c = controller(slot);
+    return c && SDL_GameControllerHasRumble(c);
+  }
+
+  bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) override {
+    SDL_GameController* c = controller(slot);
+    return c && SDL_GameControllerHasRumble(c) && SDL_GameControllerRumble(c, low, high, ms) == 0;
+  }
+
  private:
+  struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+  };
+
+  // The raw range (-32768..32767, triggers 0..32767) in thousandths of full deflection.
+  static std::int16_t axisValue(int axis, Sint16 raw) {
+    const long v = std::lround(raw * static_cast<double>(kAxisFull) / 32767.0);
+    return static_cast<std::int16_t>(std::clamp<long>(v, axisLowest(axis), kAxisFull));
+  }
+
+  SDL_GameController* controller(int slot) {
+    if (slot < 0 || slot >= kMaxPads) return nullptr;
+    return pads_[static_cast<std::size_t>(slot)].controller;
+  }
+
+  // Frees the slots of pads unplugged and seats new ones in the lowest free slots, so a pad
+  // keeps its number while it stays connected.
+  void seatPads() {
+    for (Pad& p : pads_) {
+      if (p.controller && !SDL_GameControllerGetAttached(p.controller)) {
+        SDL_GameControllerClose(p.controller);
+        p = Pad{};
+      }
+    }
+    const int devices = SDL_NumJoysticks();
+    for (int i = 0; i < devices; ++i) {
+      if (!SDL_IsGameController(i)) continue;
+      const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+      if (id < 0 || std::any_of(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; }))
+        continue;
+      auto free = std::find_if(pads_.begin(), pads_.end(), [](const Pad& p) { return !p.controller; });
+      if (free == pads_.end()) return;
+      if (SDL_GameController* c = SDL_GameControllerOpen(i)) *free = Pad{c, id};
+    }
+  }
+
   struct Device {
     bool acquired = false;
     std::uint64_t losses = 0;
@@ -106,6 +192,8 @@ class SdlInputDevices final : public InputDevices {
   }
 
   Device keyboard_, mouse_;
+  bool padsReady_ = false;
+  std::array<Pad, kMaxPads> pads_{};
   std::atomic<std::int64_t> wheel_{0};
   std::atomic<std::uint64_t> focusLosses_{0};
 };

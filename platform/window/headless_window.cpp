@@ -253,6 +253,19 @@ void HeadlessWindowSystem::setKey(std::uint8_t scanCode, bool down) {
 
 void HeadlessWindowSystem::clearKeys() { state_.keys.fill(0); }
 
+void HeadlessWindowSystem::setPad(int slot, const keyboard::PadState& pad) {
+  if (slot < 0 || slot >= keyboard::kMaxPads) return;
+  keyboard::PadState& held = state_.pads[static_cast<std::size_t>(slot)];
+  held = keyboard::PadState{};
+  if (!pad.connected) return;
+  // Kept to what a real pad can report, whatever a script or test asks for.
+  held.connected = true;
+  held.buttons = pad.buttons & ((1u << keyboard::kPadButtons) - 1);
+  for (int a = 0; a < keyboard::kPadAxes; ++a)
+    held.axes[a] = static_cast<std::int16_t>(
+        std::clamp<int>(pad.axes[a], keyboard::axisLowest(a), keyboard::kAxisFull));
+}
+
 void HeadlessWindowSystem::takeMouseMotion(std::int32_t& dx, std::int32_t& dy, std::int32_t& dz) {
   dx = saturate(motionX_);
   dy = saturate(motionY_);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard/gamepad.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ struct HeadlessInputState {
   std::array<std::uint8_t, 256> keys{};     // 0x80 while down, by scan code
   std::array<std::uint8_t, 4> buttons{};    // 0x80 while down
   int cursorX = 0, cursorY = 0;             // client coordinates
+  keyboard::PadSet pads{};                  // by slot; they send no messages
 };
 
 class HeadlessWindow;
@@ -113,6 +115,9 @@ class HeadlessWindowSystem final : public WindowSystem {
   // Device state set directly, with no message.
   void setKey(std::uint8_t scanCode, bool down);
   void clearKeys();
+  // A gamepad in a slot (0 to kMaxPads - 1) from now on: plugged in, held, moved or, with
+  // `connected` false, unplugged (its buttons and axes then read as zero). Other slots: ignored.
+  void setPad(int slot, const keyboard::PadState& pad);
 
   // Clock.
   void setTime(std::uint64_t ms);  // forward only; releases what became due

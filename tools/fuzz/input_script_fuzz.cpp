@@ -1,5 +1,5 @@
 // Fuzz target: any text as an input script. A script that parses writes back, line by line,
-// to one that parses to the same keys.
+// to one that parses to the same keys and pads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   if (script.seed) again += FormatSeedLine(*script.seed) + "\n";
   for (const auto& [frame, keys] : script.changes) again += FormatScriptLine(frame, keys) + "\n";
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot)
+    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)])
+      again += FormatPadLine(frame, slot, pad) + "\n";
   InputScript back;
-  if (!back.parse(again, &error) || back.changes != script.changes || back.seed != script.seed)
+  if (!back.parse(again, &error) || back.changes != script.changes || back.pads != script.pads ||
+      back.seed != script.seed)
     __builtin_trap();
   for (const auto& [frame, keys] : script.changes) {
     const KeySet* held = script.keysAt(frame);

@@ -290,6 +290,15 @@ std::uint64_t LiveBytes() {
 void PushInput(ChaosArgs& a) {
   using platform::ScriptEvent;
   const int extremes[] = {INT_MIN, INT_MAX, -1, 0, 100, 639, 640};
+  if (a.Pick(4) == 0) {  // a gamepad plugged in or out, anything held, axes anywhere
+    keyboard::PadState pad;
+    pad.connected = a.Pick(3) != 0;
+    pad.buttons = static_cast<std::uint32_t>(a.Rng()());
+    const int axes[] = {INT16_MIN, INT16_MAX, -1000, -1, 0, 500, 1000};
+    for (auto& axis : pad.axes) axis = static_cast<std::int16_t>(axes[a.Pick(7)]);
+    g_windows->setPad(static_cast<int>(a.Pick(keyboard::kMaxPads + 2)) - 1, pad);  // slots -1 to 8
+    return;
+  }
   switch (a.Pick(6)) {
     case 0: g_windows->push(ScriptEvent::keyDown(keyboard::keyStroke(static_cast<std::uint8_t>(1 + a.Pick(0xD3))))); break;
     case 1: g_windows->push(ScriptEvent::keyUp(keyboard::keyStroke(static_cast<std::uint8_t>(1 + a.Pick(0xD3))))); break;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <functional>
 #include <memory>
 
 #include "engine/core/core_data.h"
@@ -185,4 +187,129 @@ TEST_F(Input, KeysPerFrameAnswerFromTheFrameStepUntilTheNextOne) {
   EXPECT_EQ(UpKey(), 0);
   InputKeysPerFrame(false);
 }
+}  // namespace
+
+// Gamepads.
+namespace {
+
+keyboard::PadState MakePad(std::uint32_t buttons, std::array<std::int16_t, 6> axes = {}) {
+  keyboard::PadState p;
+  p.connected = true;
+  p.buttons = buttons;
+  p.axes = axes;
+  return p;
+}
+
+// The code a call records, from none.
+template <typename Call>
+std::int32_t CodeOf(Call call) {
+  TheCoreState().runtimeError = 0;
+  call();
+  return TheCoreState().runtimeError;
+}
+
+TEST_F(Input, PadsKeepTheirNumbersWhileOthersComeAndGo) {
+  EXPECT_EQ(GamepadCount(), 0);
+  ws.setPad(0, MakePad(1u << 0, {-1000, 250, 0, 0, 0, 1000}));  // A, left stick, right trigger
+  ws.setPad(1, MakePad(1u << 3));                                // Y
+  EXPECT_EQ(GamepadCount(), 2);  // seen at once, no frame in between
+  EXPECT_EQ(GamepadButton(1, 0), 1);
+  EXPECT_EQ(GamepadButton(1, 3), 0);
+  EXPECT_EQ(GamepadAxis(1, 0), -1000);
+  EXPECT_EQ(GamepadAxis(1, 1), 250);
+  EXPECT_EQ(GamepadAxis(1, 5), 1000);
+  EXPECT_STREQ(GamepadName(1), "Scripted gamepad 1");
+
+  ws.setPad(0, keyboard::PadState{});  // pad 1 unplugged: pad 2 stays pad 2
+  EXPECT_EQ(GamepadCount(), 1);
+  EXPECT_EQ(GamepadExist(1), 0);
+  EXPECT_EQ(GamepadExist(2), 1);
+  EXPECT_EQ(GamepadButton(2, 3), 1);
+  EXPECT_EQ(CodeOf([] { EXPECT_EQ(GamepadAxis(1, 0), 0); }), 4003);  // nothing left of it
+  ws.push(platform::ScriptEvent::focusLost());  // unlike the keys, pads read in the background
+  EXPECT_EQ(GamepadButton(2, 3), 1);
+  ws.push(platform::ScriptEvent::focusGained());
+
+  // Whatever a script asks for, a pad reports what a real one can.
+  ws.setPad(7, MakePad(0xFFFFFFFFu, {-32768, 32767, 0, 0, -5, 32767}));
+  EXPECT_EQ(GamepadAxis(8, 0), -1000);
+  EXPECT_EQ(GamepadAxis(8, 1), 1000);
+  EXPECT_EQ(GamepadAxis(8, 4), 0);
+  EXPECT_EQ(GamepadButton(8, 20), 1);
+}
+
+TEST_F(Input, HatDirectionComesFromTheDpad) {
+  constexpr std::uint32_t up = 1u << 11, down = 1u << 12, left = 1u << 13, right = 1u << 14;
+  const struct {
+    std::uint32_t buttons;
+    int degrees;
+  } cases[] = {{0, -1},          {up, 0},           {up | right, 45},   {right, 90},
+               {down | right, 135}, {down, 180},    {down | left, 225}, {left, 270},
+               {up | left, 315}, {up | down, -1},   {up | down | left, 270},
+               {left | right | up, 0}, {1u << 0, -1}};
+  for (const auto& c : cases) {
+    ws.setPad(2, MakePad(c.buttons));
+    EXPECT_EQ(GamepadHat(3), c.degrees) << std::hex << c.buttons;
+  }
+}
+
+// Numbers are checked in order: the pad's range, then that it is connected, then the rest; the
+// first failing check decides the code and the failure value comes back.
+TEST_F(Input, BadPadArgumentsRecordTheFirstFailingCheck) {
+  ws.setPad(0, MakePad(0xFFFFFFFFu, {500, 500, 500, 500, 500, 500}));
+  const struct {
+    const char* what;
+    std::function<int()> call;
+    int result;
+    std::int32_t code;
+  } cases[] = {
+      {"pad 0", [] { return GamepadButton(0, 0); }, 0, 4002},
+      {"pad 9", [] { return GamepadAxis(9, 0); }, 0, 4002},
+      {"pad INT_MIN", [] { return GamepadHat(INT_MIN); }, -1, 4002},
+      {"pad INT_MAX, bad button", [] { return GamepadButton(INT_MAX, -1); }, 0, 4002},
+      {"absent pad, bad button", [] { return GamepadButton(2, 99); }, 0, 4003},
+      {"absent pad hat", [] { return GamepadHat(2); }, -1, 4003},
+      {"absent pad rumble", [] { return GamepadHasRumble(2); }, 0, 4003},
+      {"button -1", [] { return GamepadButton(1, -1); }, 0, 4004},
+      {"button 21", [] { return GamepadButton(1, 21); }, 0, 4004},
+      {"axis -1", [] { return GamepadAxis(1, -1); }, 0, 4005},
+      {"axis 6", [] { return GamepadAxis(1, 6); }, 0, 4005},
+      {"exist 0", [] { return GamepadExist(0); }, 0, 4002},
+      {"exist 2", [] { return GamepadExist(2); }, 0, 0},
+      {"scripted pads cannot rumble", [] { return GamepadHasRumble(1); }, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int result = 12345;
+    EXPECT_EQ(CodeOf([&] { result = c.call(); }), c.code) << c.what;
+    EXPECT_EQ(result, c.result) << c.what;
+  }
+  EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(9), ""); }), 4002);
+  EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(2), ""); }), 4003);
+
+  const struct {
+    int pad, low, high, ms;
+    std::int32_t code;
+  } rumbles[] = {
+      {0, 50, 50, 100, 4002},  {2, 101, 0, -1, 4003}, {1, 101, 0, 100, 4102},
+      {1, 0, -1, 100, 4102},   {1, 100, 0, -1, 4103}, {1, 100, 100, INT_MAX, 4101},
+      {1, 0, 0, 0, 4101},
+  };
+  for (const auto& r : rumbles)
+    EXPECT_EQ(CodeOf([&] { RumbleGamepad(r.pad, r.low, r.high, r.ms); }), r.code)
+        << r.pad << " " << r.low << " " << r.high << " " << r.ms;
+}
+
+TEST_F(Input, PadsPerFrameAnswerFromTheFrameStep) {
+  InputKeysPerFrame(true);
+  ws.setPad(0, MakePad(1u << 1));
+  EXPECT_EQ(GamepadCount(), 0);  // not yet taken by a frame step
+  InputUpdate();
+  ws.setPad(0, keyboard::PadState{});
+  EXPECT_EQ(GamepadButton(1, 1), 1);
+  EXPECT_TRUE(InputFramePads()[0].connected);
+  InputUpdate();
+  EXPECT_EQ(GamepadExist(1), 0);
+  InputKeysPerFrame(false);
+}
+
 }  // namespace

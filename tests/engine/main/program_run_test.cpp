@@ -253,6 +253,40 @@ TEST_F(ProgramRun, ARecordingIsWrittenAsTheGamePlays) {
   EXPECT_NE(err.find("recording keys into " + out.string() + "/.ta-"), std::string::npos) << err;
 }
 
+// What a gamepad game saw in each frame: pad 1's presence, its A button, left x and d-pad.
+std::string g_padFrames;
+void PadGame() {
+  g_padFrames.clear();
+  while (ContinueLoop()) {
+    g_padFrames += std::to_string(GamepadExist(1)) + std::to_string(GamepadButton(1, 0)) + " " +
+                   std::to_string(GamepadAxis(1, 0)) + " " + std::to_string(GamepadHat(1)) + "|";
+    Sync();
+  }
+}
+
+// A script's pad lines reach the game at their frames, a recording of the run holds them, and
+// the recording replays to what the game saw the first time.
+TEST_F(ProgramRun, GamepadsReplayAndRecordLikeKeys) {
+  const std::string script = (root_ / "pad.in").string(), record = (root_ / "pad.txt").string();
+  std::ofstream(script) << "1 pad 1 A LeftX=-400 DpadRight\n3 pad 1 LeftX=1000\n4 pad 1 off\n";
+  const std::string source = (root_ / "source" / "assets").string();
+  const std::string seen = "00 0 -1|11 -400 90|11 -400 90|10 1000 -1|00 0 -1|00 0 -1|";
+  for (const std::string& input : {script, record}) {
+    const bool recording = input == script;
+    std::vector<const char*> args = {"probe", "--frames", "6", "--input", input.c_str()};
+    if (recording) args.insert(args.end(), {"--record", record.c_str()});
+    testing::internal::CaptureStderr();
+    const int code = RunProgram(static_cast<int>(args.size()), args.data(), Hooks(source), PadGame);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << err;
+    // GamepadExist reads 0 for an absent pad with no code, so each frame shows "00" or "01".
+    EXPECT_EQ(g_padFrames, seen) << input << "\n" << Read(record);
+  }
+  const std::string recorded = Read(record);
+  for (const char* line : {"\n1 pad 1 A DpadRight LeftX=-400\n", "\n3 pad 1 LeftX=1000\n", "\n4 pad 1 off\n"})
+    EXPECT_NE(recorded.find(line), std::string::npos) << recorded;
+}
+
 TEST_F(ProgramRun, AKilledRunLeavesItsRecordingUnderThePrintedName) {
   const fs::path out = root_ / "out";
   fs::create_directories(out);

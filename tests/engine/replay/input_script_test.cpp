@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/keyboard/scan_codes.h"
@@ -55,6 +56,10 @@ TEST(InputScript, ErrorLinesQuoteControlBytesAndStayShort) {
     EXPECT_FALSE(script.parse(c.text, &error));
     EXPECT_EQ(error, c.error);
   }
+  InputScript script;
+  std::string error;
+  EXPECT_FALSE(script.parse("1 pad 1 \x1b[2J=5\n", &error));
+  EXPECT_EQ(error, "line 1: unknown pad axis: \"\\x1b[2J=5\"");
 }
 
 TEST(InputScript, RefusesBadLinesNamingTheLine) {
@@ -70,6 +75,20 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
       {"seed 1.5\n", "line 1: seed takes one whole number"},
       {"seed 99999999999\n", "line 1: seed takes one whole number"},
       {"\nseed 1 2\n", "line 2: seed takes one whole number"},
+      {"5 pad\n", "line 1: pad takes a number from 1 to 8"},
+      {"5 pad 0 A\n", "line 1: pad takes a number from 1 to 8: \"0\""},
+      {"5 pad 9\n", "line 1: pad takes a number from 1 to 8: \"9\""},
+      {"5 pad 1x\n", "line 1: pad takes a number from 1 to 8: \"1x\""},
+      {"5 pad 1 Z\n", "line 1: unknown pad button: \"Z\""},
+      {"5 pad 1 Up\n", "line 1: unknown pad button: \"Up\""},
+      {"5 pad 1 Wheel=3\n", "line 1: unknown pad axis: \"Wheel=3\""},
+      {"5 pad 1 LeftX=1001\n", "line 1: LeftX takes a whole number from -1000 to 1000: \"LeftX=1001\""},
+      {"5 pad 1 LeftY=\n", "line 1: LeftY takes a whole number from -1000 to 1000"},
+      {"5 pad 1 RightX=5.5\n", "line 1: RightX takes a whole number from -1000 to 1000"},
+      {"5 pad 1 LeftTrigger=-1\n", "line 1: LeftTrigger takes a whole number from 0 to 1000"},
+      {"5 pad 1 RightTrigger=99999999999999999999\n", "line 1: RightTrigger takes a whole number"},
+      {"5 pad 1 off A\n", "line 1: nothing may follow off: \"A\""},
+      {"5 pad 1 A off\n", "line 1: unknown pad button: \"off\""},
   };
   for (const Case& c : cases) {
     InputScript script;
@@ -77,6 +96,44 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
     EXPECT_FALSE(script.parse(c.text, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.text << " gave: " << error;
   }
+}
+
+// Pad lines hold one pad's whole state from their frame on, beside the keys, and write back
+// to lines that read the same.
+TEST(InputScript, PadLinesHoldEachPadsWholeStateApartFromTheKeys) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("3 Up\n"
+                           "5 pad 2 a dpadleft LeftX=-1000 RightTrigger=+250 LeftY=0\n"
+                           "5 PAD 1\n"
+                           "9 Space\n"
+                           "12 pad 2 off\n"
+                           "20 pad 2 Touchpad RightY=1000\n",
+                           &error))
+      << error;
+  EXPECT_EQ(*script.keysAt(5), KeySet{Code("Up")});  // pad lines leave the keys alone
+  EXPECT_FALSE(script.padAt(1, 4).connected);        // not named yet: not connected
+  const keyboard::PadState pad2 = script.padAt(1, 11);
+  EXPECT_TRUE(pad2.connected);
+  EXPECT_EQ(pad2.buttons, (1u << 0) | (1u << 13));
+  EXPECT_EQ(pad2.axes, (std::array<std::int16_t, 6>{-1000, 0, 0, 0, 0, 250}));
+  EXPECT_EQ(script.padAt(0, 1000), (keyboard::PadState{true, 0, {}}));
+  EXPECT_EQ(script.padAt(1, 12), keyboard::PadState{});
+  EXPECT_EQ(script.padAt(1, 20).buttons, 1u << 20);
+  for (int bad : {-1, 8}) EXPECT_FALSE(script.padAt(bad, 20).connected);
+
+  EXPECT_EQ(FormatPadLine(5, 1, pad2), "5 pad 2 A DpadLeft LeftX=-1000 RightTrigger=250");
+  EXPECT_EQ(FormatPadLine(12, 1, keyboard::PadState{}), "12 pad 2 off");
+  std::string again;
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot)
+    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)])
+      again += FormatPadLine(frame, slot, pad) + "\n";
+  InputScript back;
+  ASSERT_TRUE(back.parse(again, &error)) << error;
+  EXPECT_EQ(back.pads, script.pads);
+  EXPECT_TRUE(back.changes.empty());
+  EXPECT_FALSE(back.empty());
+  EXPECT_TRUE(InputScript().empty());
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+# -noreset: a test that closes its last window and opens another finds the server up, not resetting.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
 xpid=$!
 trap 'kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; rm -f "$fdfile"' EXIT
 for _ in $(seq 100); do
