@@ -33,18 +33,12 @@ DrawState& Draw() {
   return d;
 }
 
-template <typename T>
-void Release(T*& object) {
-  if (object) object->release();
-  object = nullptr;
-}
-
 // The fixed states of sprite drawing, recorded into a block on first use of a device.
 bool EnsureStates(gfx::Device* dev) {
   using gfx::RenderState;
   DrawState& d = Draw();
   if (d.states && d.statesDevice == dev) return true;
-  Release(d.states);
+  gfx::dropRef(d.states);
   d.statesDevice = nullptr;
   if (dev->beginStateBlock() != gfx::Result::Ok) return false;
   dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuseTex1);
@@ -249,9 +243,9 @@ void DrawTextureImmediately(gfx::Texture* texture, float uLimit, float vLimit, s
 
 void ReleaseSpriteDeviceObjects() {
   DrawState& d = Draw();
-  Release(d.backBuffer);
-  Release(d.savedBackdrop);
-  Release(d.states);
+  gfx::dropRef(d.backBuffer);
+  gfx::dropRef(d.savedBackdrop);
+  gfx::dropRef(d.states);
   d.statesDevice = nullptr;
 }
 
