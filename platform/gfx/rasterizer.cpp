@@ -170,6 +170,24 @@ inline void writeTexels(const SpanKernels& kern, std::uint32_t* dst, const std::
   }
 }
 
+// Whether the texel walk down the rows, ((v + dv * py) * size - half) * 65536 for py = py0,
+// py0 + 1, ..., is exact in double at every row, so that it can be stepped by the whole number
+// `step` and each row still rounds as the per-row arithmetic does. It is when v and dv are
+// multiples of 2^-14 below 4 in size (py is a multiple of 2^-8 below 2^15, size at most 4096: no
+// product or sum needs more than 53 bits), and the first row's value is not halfway between two
+// integers (rounding half away from zero would then depend on the sign).
+inline bool exactRowStep(double v, double dv, int size, double half, double py0, std::int64_t& step) {
+  auto fits = [](double x) {
+    const double scaled = x * 16384.0;
+    return std::fabs(x) < 4.0 && scaled == std::floor(scaled);
+  };
+  if (!fits(v) || !fits(dv) || size > kMaxTextureSize || std::fabs(py0) >= 16384.0) return false;
+  const double first = ((v + dv * py0) * size - half) * 65536.0;
+  if (first - std::floor(first) == 0.5) return false;
+  step = static_cast<std::int64_t>(dv * size * 65536.0);
+  return true;
+}
+
 }  // namespace
 
 bool finiteVertex(const RasterVertex& v) {
@@ -511,20 +529,31 @@ bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const At
           static_cast<std::int32_t>(wrapAny(p.addrU, (U + p.dU * i) >> 16, texW_));
   }
   const std::uint32_t mod = k;
+  // The texel row of each screen row: stepped in whole 16.16 steps where that is exact,
+  // worked out per row as the row path does otherwise.
+  const double vx = at0.v + ddx.v * px;
+  std::int64_t stepV = 0;
+  const bool stepped =
+      exactRowStep(vx, ddy.v, texH_, half, static_cast<double>(yTop) - y0, stepV);
+  std::int64_t V = 0;
   for (int y = yTop; y < yEnd; ++y) {
     const double py = static_cast<double>(y) - y0;
-    const double av = at0.v + ddx.v * px + ddy.v * py;
-    const std::int64_t V = toFixed((av * texH_ - half) * 65536.0, kLimitPos) + bias;
+    if (stepped && y > yTop) {
+      V += stepV;
+    } else {
+      const double av = vx + ddy.v * py;
+      V = toFixed((av * texH_ - half) * 65536.0, kLimitPos) + bias;
+    }
     if (p.linear && (V & 0xFF00) != 0) {
       Attr at;
       at.u = at0.u + ddx.u * px + ddy.u * py;
-      at.v = av;
+      at.v = vx + ddy.v * py;
       at.z = at0.z + ddx.z * px + ddy.z * py;
       span(y, xl, xr, at, p);
       continue;
     }
-    const std::uint32_t* trow =
-        tex_ + wrapAny(p.addrV, V >> 16, texH_) * static_cast<std::int64_t>(texPitch_);
+    const std::int64_t ty = wrapAny(p.addrV, V >> 16, texH_);
+    const std::uint32_t* trow = tex_ + ty * static_cast<std::int64_t>(texPitch_);
     const std::uint32_t* sp;
     if (contiguous) {
       sp = trow + (U >> 16);

@@ -588,6 +588,20 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
       std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
     }
   tex->unlockRect(0);
+  // A round sprite with power-of-two sides (its rows are stepped in whole fixed-point steps):
+  // transparent corners, a soft ring of varied alpha, an opaque middle.
+  gfx::Texture* round = gfx::Texture::make(16, 16, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, r);
+  ASSERT_TRUE(round);
+  ASSERT_EQ(round->lockRect(0, lr, nullptr), Result::Ok);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int d = (2 * x - 15) * (2 * x - 15) + (2 * y - 15) * (2 * y - 15);
+      const std::uint32_t c = next() & 0x00FFFFFFu;
+      const std::uint32_t a = d < 100 ? 255 : (d < 200 ? 1 + next() % 254 : 0);
+      const std::uint32_t px = c | a << 24;
+      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &px, 4);
+    }
+  round->unlockRect(0);
 
   auto draw = [&](gfx::RasterSetup s, const gfx::RasterVertex* q) {
     for (int y = 0; y < 53; ++y)
@@ -607,7 +621,9 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
     gfx::RasterSetup s;
     s.target = target;
     s.clip = (i % 5 == 0) ? gfx::Rect{7, 5, 60, 40} : gfx::Rect{0, 0, 71, 53};
-    s.texture = (i % 7 == 0) ? nullptr : tex->level(0);
+    const bool isRound = i % 7 == 1 || i % 7 == 4;
+    s.texture = (i % 7 == 0) ? nullptr : (isRound ? round : tex)->level(0);
+    const float texW = isRound ? 16.0f : 13.0f, texH = isRound ? 16.0f : 8.0f;
     s.colorOp = gfx::op::Modulate;
     s.alphaOp = (i % 3 == 0) ? gfx::op::SelectArg1 : gfx::op::Modulate;
     s.alphaArg2 = s.colorArg2 = gfx::arg::Diffuse;
@@ -621,12 +637,16 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
     const float l = static_cast<float>(static_cast<int>(next() % 90) - 10) + frac[next() % 4];
     const float t = static_cast<float>(static_cast<int>(next() % 70) - 10) + frac[next() % 4];
     float u0 = 0, u1 = (next() % 2) ? 1.0f : 2.5f, v0 = 0, v1 = (next() % 2) ? 1.0f : 0.75f;
-    // Half the cases one texel a pixel (the texture's own size), the others scaled.
-    const float w = (i % 2) ? 13 * u1 : static_cast<float>(1 + next() % 40) * ((next() % 3 == 0) ? 1.5f : 1.0f);
-    const float h = (i % 4 < 2) ? 8 * v1 : static_cast<float>(1 + next() % 30);
+    // One texel a pixel (the texture's own size) in half the cases, most of the round sprite's;
+    // the others scaled.
+    const bool unscaled = isRound ? next() % 4 != 0 : i % 2 != 0;
+    const float w = unscaled ? texW * u1 : static_cast<float>(1 + next() % 40) * ((next() % 3 == 0) ? 1.5f : 1.0f);
+    const float h = (i % 4 < 2) ? texH * v1 : static_cast<float>(1 + next() % 30);
     if (next() % 2) std::swap(u0, u1);  // mirrored
     if (next() % 2) std::swap(v0, v1);  // flipped
-    const std::uint32_t diffuse = (i % 3 == 1) ? 0xFFFFFFFFu : next() | 0x20000000u;
+    // White, an opaque tint, or any tint.
+    const std::uint32_t diffuse =
+        (i % 3 == 1) ? 0xFFFFFFFFu : (i % 3 == 2 && i % 4 == 0 ? next() | 0xFF000000u : next() | 0x20000000u);
     const gfx::RasterVertex q[4] = {{l, t, 0.5f, diffuse, u0, v0},
                                     {l + w, t, 0.5f, diffuse, u1, v0},
                                     {l, t + h, 0.5f, diffuse, u0, v1},
@@ -643,6 +663,7 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
         }
   }
   EXPECT_GT(drawn, 1500);  // most cases land on the target
+  round->release();
   tex->release();
   target->release();
 }
