@@ -436,6 +436,16 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   if (n == 4 && ddx.v == 0.0 && ddy.u == 0.0 && axisAligned(X, Y) &&
       alignedRect(X, yTop, yEnd, at0, ddx, ddy, x0, y0, sp))
     return;
+  // Point-sampled, constant-tinted rows written by the fast kernels (a rotated sprite) sample
+  // and write each row here when its texels all lie inside the texture; span() takes the rest.
+  // Both do the same arithmetic, so the pixels are the same.
+  const bool quickRows = sp.src == Src::TexK && !sp.linear && !sp.interp && sp.narrow &&
+                         sp.target32 && path_.fastWrite && !s_.referenceOnly &&
+                         !(sp.dU == 65536 && sp.dV == 0);
+  const SpanKernels& kern = spanKernels();
+  std::uint8_t* const base = quickRows ? s_.target->data() : nullptr;
+  const std::size_t pitch = static_cast<std::size_t>(s_.target->pitch());
+  alignas(32) std::uint32_t texels[kChunk];
   int li = -1, ri = -1;
   EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
@@ -454,6 +464,23 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
     std::int64_t xr = std::min<std::int64_t>(rw.q, clip.right);
     if (xl < xr) {
       const double px = static_cast<double>(xl) - x0, py = static_cast<double>(y) - y0;
+      const int n = static_cast<int>(xr - xl);
+      if (quickRows && n <= kChunk) {
+        const double u = at0.u + ddx.u * px + ddy.u * py;
+        const double v = at0.v + ddx.v * px + ddy.v * py;
+        const std::int64_t U = toFixed((u * texW_ - 0.0) * 65536.0, kLimitPos);
+        const std::int64_t V = toFixed((v * texH_ - 0.0) * 65536.0, kLimitPos);
+        if (walkInside(U, sp.dU, n, texW_, false) && walkInside(V, sp.dV, n, texH_, false)) {
+          kern.sampleNearest(texels, n, static_cast<std::int32_t>(U), static_cast<std::int32_t>(V),
+                             n > 1 ? static_cast<std::int32_t>(sp.dU) : 0,
+                             n > 1 ? static_cast<std::int32_t>(sp.dV) : 0, tex_, texPitch_);
+          writeTexels(kern, reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * pitch) + xl,
+                      texels, n, sp.over, sp.k);
+          lw.next();
+          rw.next();
+          continue;
+        }
+      }
       Attr at;
       at.u = at0.u + ddx.u * px + ddy.u * py;
       at.v = at0.v + ddx.v * px + ddy.v * py;

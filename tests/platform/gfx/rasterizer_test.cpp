@@ -668,4 +668,72 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
   target->release();
 }
 
+// Rotated sprites sample and write their rows without the general row function when the row's
+// texels lie inside the texture; drawn with and without that shortcut (angles, scales, places
+// half off the target, tints, blending on and off, wrapped and clamped addressing) the pixels
+// must be the same.
+TEST(RotatedRowsTest, ShortcutMatchesRowByRowDrawing) {
+  gfx::Result r;
+  gfx::Surface* target = gfx::Surface::make(64, 48, gfx::Format::X8R8G8B8, gfx::Pool::Default,
+                                            gfx::usage::RenderTarget, gfx::ResourceType::Surface,
+                                            true, r);
+  gfx::Texture* tex = gfx::Texture::make(16, 12, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, r);
+  ASSERT_TRUE(target && tex);
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  gfx::LockedRect lr;
+  ASSERT_EQ(tex->lockRect(0, lr, nullptr), Result::Ok);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      std::uint32_t c = next();
+      if ((x + y) % 5 == 0) c &= 0x00FFFFFFu;
+      if ((x + y) % 5 == 1) c |= 0xFF000000u;
+      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
+    }
+  tex->unlockRect(0);
+  auto draw = [&](const gfx::RasterSetup& s, const gfx::RasterVertex* q) {
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        reinterpret_cast<std::uint32_t*>(target->data() + y * target->pitch())[x] =
+            0xFF000000u | static_cast<std::uint32_t>(x * 5 + y * 911);
+    gfx::Rasterizer(s).quad(q[0], q[1], q[2], q[3]);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < 48; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(target->data() + y * target->pitch());
+      out.insert(out.end(), row, row + 64);
+    }
+    return out;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    gfx::RasterSetup s;
+    s.target = target;
+    s.clip = (i % 5 == 0) ? gfx::Rect{5, 3, 50, 40} : gfx::Rect{0, 0, 64, 48};
+    s.texture = tex->level(0);
+    s.alphaOp = gfx::op::Modulate;
+    s.alphaArg2 = s.colorArg2 = gfx::arg::Diffuse;
+    s.addressU = (i % 4 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.addressV = (i % 3 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.blend = i % 4 != 1;
+    s.srcBlend = gfx::blend::SrcAlpha;
+    s.destBlend = gfx::blend::InvSrcAlpha;
+    const double angle = (next() % 3600) * M_PI / 1800.0;
+    const double scale = (i % 3 == 2) ? 0.4 + (next() % 30) / 10.0 : 1.0;
+    const double cx = static_cast<double>(next() % 90) - 13, cy = static_cast<double>(next() % 70) - 11;
+    const float uMax = (i % 6 == 5) ? 1.7f : 1.0f;  // past the edge: wrapping or clamping rows
+    const std::uint32_t diffuse = (i % 2) ? 0xFFFFFFFFu : next() | 0x30000000u;
+    auto corner = [&](double dx, double dy, float u, float v) {
+      const double c = std::cos(angle) * scale, sn = std::sin(angle) * scale;
+      return gfx::RasterVertex{static_cast<float>(cx + dx * c - dy * sn),
+                               static_cast<float>(cy + dx * sn + dy * c), 0.5f, diffuse, u, v};
+    };
+    const gfx::RasterVertex q[4] = {corner(-8, -6, 0, 0), corner(8, -6, uMax, 0),
+                                    corner(-8, 6, 0, 1), corner(8, 6, uMax, 1)};
+    const std::vector<std::uint32_t> fast = draw(s, q);
+    s.referenceOnly = true;
+    ASSERT_EQ(fast, draw(s, q)) << "case " << i;
+  }
+  tex->release();
+  target->release();
+}
+
 }  // namespace
