@@ -18,6 +18,14 @@ inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 }
 inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
+// std::llround (halfway cases away from zero) without the library call, for |v| < 2^52: the
+// cast truncates and the remainder v - i is exact.
+inline std::int64_t roundHalfAway(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  const double f = v - static_cast<double>(i);
+  return i + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
+
 // a against b under a compare:: function; an unknown function passes.
 template <typename T>
 inline bool comparePasses(std::uint32_t func, T a, T b) {

@@ -341,8 +341,8 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   const RasterVertex& c = *v[2];
   std::int64_t X[4], Y[4];
   for (int i = 0; i < n; ++i) {
-    X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
-    Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
+    X[i] = roundHalfAway(static_cast<double>(v[i]->x) * kSub);  // |x| <= kGuard
+    Y[i] = roundHalfAway(static_cast<double>(v[i]->y) * kSub);
   }
   std::int64_t area2 = 0;
   for (int i = 0; i < n; ++i) {

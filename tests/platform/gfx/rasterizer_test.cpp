@@ -3,6 +3,7 @@
 
 #include "gfx_fixture.h"
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/raster_math.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/span_kernels.h"
 
@@ -734,6 +735,20 @@ TEST(RotatedRowsTest, ShortcutMatchesRowByRowDrawing) {
   }
   tex->release();
   target->release();
+}
+
+// Vertices snap to the sub-pixel grid with the library's rounding, halfway cases away from zero.
+TEST(RasterMathTest, RoundHalfAwayMatchesLlround) {
+  const double edge[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                         -0.49999999999999994, 4194303.5, -4194303.5, 4194304.0, 1e15 + 0.5,
+                         std::nextafter(0.5, 1.0), std::nextafter(-0.5, -1.0), 1e-300};
+  for (double v : edge) EXPECT_EQ(gfx::roundHalfAway(v), std::llround(v)) << v;
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double v = (static_cast<double>(seed) - 2147483648.0) / 512.0;  // quarter-steps and finer
+    ASSERT_EQ(gfx::roundHalfAway(v), std::llround(v)) << v;
+  }
 }
 
 }  // namespace
