@@ -23,12 +23,6 @@ bool Fail(const char* message, std::int32_t code = 0) {
   return false;
 }
 
-template <typename T>
-void ReleaseInto(T*& object) {
-  if (object) object->release();
-  object = nullptr;
-}
-
 // Formats whose modes are listed, in enumeration order.
 constexpr gfx::Format kModeFormats[] = {gfx::Format::X8R8G8B8, gfx::Format::A8R8G8B8,
                                         gfx::Format::X1R5G5B5, gfx::Format::A1R5G5B5,
@@ -72,7 +66,7 @@ void SetInitialDeviceState(gfx::Device* d) {
 bool CreateDisplayDevice() {
   FinishDisplayScene();
   ReleaseDisplaySurfaces();
-  ReleaseInto(g_display.device);
+  gfx::dropRef(g_display.device);
   if (g_core) g_core->softwareVertexProcessing = 0;
 
   gfx::Device* device = nullptr;
@@ -170,8 +164,8 @@ std::int32_t DisplayConstructor(void*) {
 void DisplayDestructor() {
   ReleaseDisplaySurfaces();
   g_display.havePresentParams = false;
-  ReleaseInto(g_display.device);
-  ReleaseInto(g_display.direct3D);
+  gfx::dropRef(g_display.device);
+  gfx::dropRef(g_display.direct3D);
   g_display.adapters.clear();
 }
 
@@ -336,8 +330,8 @@ bool Setup() {
 
 void ReleaseDisplaySurfaces() {
   if (!g_core) return;
-  ReleaseInto(g_core->backBufferSurface);
-  ReleaseInto(g_core->depthSurface);
+  gfx::dropRef(g_core->backBufferSurface);
+  gfx::dropRef(g_core->depthSurface);
   g_core->renderSurface = nullptr;
 }
 

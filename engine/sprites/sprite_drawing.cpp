@@ -33,18 +33,12 @@ DrawState& Draw() {
   return d;
 }
 
-template <typename T>
-void Release(T*& object) {
-  if (object) object->release();
-  object = nullptr;
-}
-
 // The fixed states of sprite drawing, recorded into a block on first use of a device.
 bool EnsureStates(gfx::Device* dev) {
   using gfx::RenderState;
   DrawState& d = Draw();
   if (d.states && d.statesDevice == dev) return true;
-  Release(d.states);
+  gfx::dropRef(d.states);
   d.statesDevice = nullptr;
   if (dev->beginStateBlock() != gfx::Result::Ok) return false;
   dev->setVertexFormat(gfx::VertexFormat::XyzRhwDiffuseTex1);
@@ -92,13 +86,15 @@ void DrawList(const std::vector<const SpriteRecord*>& list) {
     dev->setSamplerState(0, gfx::SamplerState::MagFilter, f);
     dev->setSamplerState(0, gfx::SamplerState::MinFilter, f);
     DrawState& d = Draw();
+    // quads only grows: the first `used` vertices are this list's, the rest left from before
+    // (not cleared again each frame).
+    std::size_t used = 0;
     d.runs.clear();
-    d.quads.clear();
     auto flush = [&] {
       if (!d.runs.empty())
         dev->drawQuadList(d.runs.data(), static_cast<int>(d.runs.size()), d.quads.data());
       d.runs.clear();
-      d.quads.clear();
+      used = 0;
     };
     std::uint8_t blending = 1;
     gfx::Texture* bound = dev->texture(0);
@@ -117,9 +113,9 @@ void DrawList(const std::vector<const SpriteRecord*>& list) {
       }
       if (d.runs.empty() || d.runs.back().texture != bound) d.runs.push_back({bound, 0});
       ++d.runs.back().quads;
-      const std::size_t at = d.quads.size();
-      d.quads.resize(at + 4);
-      std::memcpy(&d.quads[at], r->quad, sizeof r->quad);
+      if (d.quads.size() < used + 4) d.quads.resize(std::max<std::size_t>(used + 4, 2 * d.quads.size()));
+      std::memcpy(&d.quads[used], r->quad, sizeof r->quad);
+      used += 4;
     }
     flush();
     dev->setRenderState(RenderState::AlphaBlendEnable, 0);
@@ -249,9 +245,9 @@ void DrawTextureImmediately(gfx::Texture* texture, float uLimit, float vLimit, s
 
 void ReleaseSpriteDeviceObjects() {
   DrawState& d = Draw();
-  Release(d.backBuffer);
-  Release(d.savedBackdrop);
-  Release(d.states);
+  gfx::dropRef(d.backBuffer);
+  gfx::dropRef(d.savedBackdrop);
+  gfx::dropRef(d.states);
   d.statesDevice = nullptr;
 }
 

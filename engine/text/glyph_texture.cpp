@@ -146,8 +146,7 @@ void BuildGlyphTexture(TextState& s) {
   }
   if (!laidOut) {
     ShowRuntimeError(kLayoutFailed);
-    if (s.glyphTexture) s.glyphTexture->release();
-    s.glyphTexture = nullptr;
+    gfx::dropRef(s.glyphTexture);
     return;
   }
 

@@ -20,12 +20,6 @@ const EntryTable* g_entries = nullptr;  // the table TextFillSlots was given
 TextCounters g_counters;
 int g_sideLimit = 0;
 
-template <typename T>
-void Release(T*& object) {
-  if (object) object->release();
-  object = nullptr;
-}
-
 // Both blocks record the same states; savedStates later captures the device's values of them
 // before each Text call, drawStates sets the text's.
 gfx::StateBlock* RecordTextStates(gfx::Device& d, gfx::Texture* glyphs) {
@@ -70,17 +64,17 @@ void CreateDeviceObjects(TextState& s) {
     s.vertexBuffer = nullptr;
     ShowRuntimeError("Unable to create vertex buffer for text library");
   }
-  Release(s.savedStates);
-  Release(s.drawStates);
+  gfx::dropRef(s.savedStates);
+  gfx::dropRef(s.drawStates);
   s.savedStates = RecordTextStates(*s.device, s.glyphTexture);
   s.drawStates = RecordTextStates(*s.device, s.glyphTexture);
 }
 
 void ReleaseDeviceObjects(TextState& s) {
-  Release(s.glyphTexture);
-  Release(s.vertexBuffer);
-  Release(s.savedStates);
-  Release(s.drawStates);
+  gfx::dropRef(s.glyphTexture);
+  gfx::dropRef(s.vertexBuffer);
+  gfx::dropRef(s.savedStates);
+  gfx::dropRef(s.drawStates);
   s.font.reset();
 }
 
@@ -88,12 +82,8 @@ void ReleaseDeviceObjects(TextState& s) {
 gfx::Format AdapterFormat(const TextState& s) {
   if (s.coreData && s.coreData->renderSurface) return s.coreData->renderSurface->format();
   if (s.device) {
-    gfx::Surface* back = nullptr;
-    if (s.device->backBuffer(0, &back) == gfx::Result::Ok && back) {
-      const gfx::Format f = back->format();
-      back->release();
-      return f;
-    }
+    gfx::Ref<gfx::Surface> back;
+    if (s.device->backBuffer(0, back.put()) == gfx::Result::Ok && back) return back->format();
   }
   return gfx::Format::X8R8G8B8;
 }
@@ -106,8 +96,8 @@ void SetGlyphTextureSideLimit(int side) { g_sideLimit = side > 0 ? side : 0; }
 int GlyphTextureSideLimit() { return g_sideLimit; }
 
 void RebuildText(TextState& s) {
-  Release(s.glyphTexture);
-  Release(s.vertexBuffer);
+  gfx::dropRef(s.glyphTexture);
+  gfx::dropRef(s.vertexBuffer);
   if (!s.device) return;  // nothing to draw with until the library is constructed
   BuildGlyphTexture(s);
   CreateDeviceObjects(s);
@@ -115,7 +105,7 @@ void RebuildText(TextState& s) {
 
 std::int32_t TextConstructor(void*) {
   ReleaseDeviceObjects(g_text);  // constructed twice: nothing held may leak
-  Release(g_text.direct3D);
+  gfx::dropRef(g_text.direct3D);
   g_text = TextState{};
   const auto getDevice = g_entries ? g_entries->display.GetDisplayDevice : nullptr;
   g_text.device = getDevice ? getDevice() : nullptr;
@@ -127,7 +117,7 @@ std::int32_t TextConstructor(void*) {
 void TextDestructor() {
   StringCommandsDestructor();
   ReleaseDeviceObjects(g_text);
-  Release(g_text.direct3D);
+  gfx::dropRef(g_text.direct3D);
   g_text.device = nullptr;  // borrowed, and may not outlive a device rebuild
 }
 

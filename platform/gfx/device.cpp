@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/blit.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/pixel_format.h"
@@ -117,28 +118,16 @@ Device::~Device() {
   for (Texture*& t : state_->texture) setRef(t, nullptr);
   if (recording_)
     for (Texture*& t : recording_->texture) setRef(t, nullptr);
-  if (stream_) stream_->release();
-  for (Surface* s : {backBuffer_, autoDepth_, target_, depthTarget_})
-    if (s) s->release();
-  if (system_) system_->release();
 }
 
 Result Device::init(GraphicsSystem* sys, platform::Window* window, std::uint32_t flags,
                     PresentParameters& pp) {
-  system_ = sys;
-  system_->addRef();
+  system_.retain(sys);
   window_ = window;
   behaviour_ = flags;
   threads_ = (flags & create::Multithreaded) ? renderThreadsWanted(&bandAlways_) : 1;
   if (threads_ > 1) queue_ = std::make_unique<DrawQueue>(this);
   return buildSwapChain(pp);
-}
-
-void Device::bindSurface(Surface*& slot, Surface* s) {
-  if (slot == s) return;
-  if (s) s->addRef();
-  if (slot) slot->release();
-  slot = s;
 }
 
 Result Device::buildSwapChain(PresentParameters& pp) {
@@ -186,12 +175,10 @@ Result Device::buildSwapChain(PresentParameters& pp) {
       return r;
     }
   }
-  if (backBuffer_) backBuffer_->release();
-  if (autoDepth_) autoDepth_->release();
-  backBuffer_ = bb;
-  autoDepth_ = depth;
-  bindSurface(target_, backBuffer_);
-  bindSurface(depthTarget_, autoDepth_);
+  backBuffer_.reset(bb);
+  autoDepth_.reset(depth);
+  target_.retain(bb);
+  depthTarget_.retain(depth);
   pp_ = p;
   pp = p;
   viewport_ = Viewport{0, 0, p.backBufferWidth, p.backBufferHeight, 0.0f, 1.0f};
@@ -242,8 +229,7 @@ void Device::setDefaultStates() {
 }
 
 GraphicsSystem* Device::system() {
-  system_->addRef();
-  return system_;
+  return system_.share();
 }
 
 DeviceCaps Device::caps() const {
@@ -331,11 +317,11 @@ Result Device::clear(int rectCount, const Rect* rects, std::uint32_t flags, std:
   auto clearOne = [&](const Rect& area) {
     if (flags & clearflag::Target) {
       const Rect r = intersect(area, Rect{0, 0, target_->width(), target_->height()});
-      if (r.left < r.right && r.top < r.bottom) fillRect(target_, r, colour);
+      if (r.left < r.right && r.top < r.bottom) fillRect(target_.get(), r, colour);
     }
     if (flags & clearflag::ZBuffer) {
       const Rect r = intersect(area, Rect{0, 0, depthTarget_->width(), depthTarget_->height()});
-      if (r.left < r.right && r.top < r.bottom) fillDepth(depthTarget_, r, zc);
+      if (r.left < r.right && r.top < r.bottom) fillDepth(depthTarget_.get(), r, zc);
     }
   };
   if (rectCount == 0) {
@@ -352,8 +338,7 @@ Result Device::backBuffer(int index, Surface** out) {
   if (!out) return Result::InvalidCall;
   *out = nullptr;
   if (index != 0) return Result::InvalidCall;
-  *out = backBuffer_;
-  backBuffer_->addRef();
+  *out = backBuffer_.share();
   return Result::Ok;
 }
 
@@ -361,8 +346,7 @@ Result Device::renderTarget(int index, Surface** out) {
   if (!out) return Result::InvalidCall;
   *out = nullptr;
   if (index != 0) return Result::InvalidCall;
-  *out = target_;
-  target_->addRef();
+  *out = target_.share();
   return Result::Ok;
 }
 
@@ -371,7 +355,7 @@ Result Device::setRenderTarget(int index, Surface* target) {
       !isRenderTargetFormat(target->format()))
     return Result::InvalidCall;
   finishDraws();
-  bindSurface(target_, target);
+  target_.retain(target);
   viewport_ = Viewport{0, 0, target->width(), target->height(), 0.0f, 1.0f};
   planStale_ = true;
   return Result::Ok;
@@ -379,15 +363,14 @@ Result Device::setRenderTarget(int index, Surface* target) {
 
 Result Device::depthStencilSurface(Surface** out) {
   if (!out) return Result::InvalidCall;
-  *out = depthTarget_;
-  if (!depthTarget_) return Result::NotAvailable;
-  depthTarget_->addRef();
+  *out = depthTarget_.share();
+  if (!*out) return Result::NotAvailable;
   return Result::Ok;
 }
 
 Result Device::setDepthStencilSurface(Surface* depth) {
   if (depth && !isDepthFormat(depth->format())) return Result::InvalidCall;
-  bindSurface(depthTarget_, depth);
+  depthTarget_.retain(depth);
   planStale_ = true;
   return Result::Ok;
 }
@@ -604,9 +587,7 @@ void Device::finishDraws() {
 Result Device::setStreamSource(VertexBuffer* buffer, int offsetBytes, int stride) {
   if (offsetBytes < 0 || stride < 0 || (buffer && offsetBytes > buffer->size()))
     return Result::InvalidCall;
-  if (buffer) buffer->addRef();
-  if (stream_) stream_->release();
-  stream_ = buffer;
+  stream_.retain(buffer);
   streamOffset_ = offsetBytes;
   streamStride_ = stride;
   return Result::Ok;
@@ -655,14 +636,14 @@ bool Device::planCurrent() const {
 void Device::compilePlan() {
   const DeviceState& st = *state_;
   RasterSetup rs_{};
-  rs_.target = target_;
+  rs_.target = target_.get();
   const auto& r = st.render;
   Rect clip{viewport_.x, viewport_.y, viewport_.x + viewport_.width,
             viewport_.y + viewport_.height};
   clip = intersect(clip, Rect{0, 0, target_->width(), target_->height()});
   const bool zOn = r[rs(RenderState::ZEnable)] != 0 && depthTarget_;
   if (zOn) {
-    rs_.depth = depthTarget_;
+    rs_.depth = depthTarget_.get();
     rs_.depthTest = true;
     rs_.depthWrite = r[rs(RenderState::ZWriteEnable)] != 0;
     rs_.zFunc = r[rs(RenderState::ZFunc)];
@@ -701,7 +682,7 @@ void Device::compilePlan() {
 Surface* Device::drawableTexture(Texture* texture) {
   if (!texture || state_->vertexFormat != VertexFormat::XyzRhwDiffuseTex1) return nullptr;
   Surface* level0 = texture->level(0);
-  if (level0 == target_ || !level0->argb()) return nullptr;
+  if (level0 == target_.get() || !level0->argb()) return nullptr;
   return level0;
 }
 

@@ -1,23 +1,26 @@
 // Software graphics device with the conventions of a fixed-function 3D interface of the Direct3D 9
 // kind, for the display, image, sprite, text and 2D-drawing libraries.
 //
-// How a sprite becomes pixels: the sprite library hands drawQuadList its visible sprites in
+// How a sprite becomes pixels: SetSprite only records the sprite; at the frame's end the sprite
+// library (engine/sprites/sprite_drawing.cpp) hands drawQuadList its visible sprites in
 // drawing order, in runs that share a texture. The device compiles its states into a raster
-// plan (a Rasterizer: kernels, blend, texture, clip) when a state has changed since the last
-// draw, and only rebinds the texture between runs. With one thread each quad goes straight to
-// the plan: Rasterizer::quad snaps it to the sub-pixel grid, sets up its edges and attribute
-// planes, and fills its rows with the row kernels of span_kernels (an axis-aligned sprite
-// sets up its texel columns once for all rows). With more threads the device only records the
-// quad and the plan's index in a DrawQueue; when the pixels are needed, each band thread walks
-// the recorded list in order and sets up and fills the rows of its own band, so the picture is
-// the one-thread picture bit for bit.
+// plan (a Rasterizer, rasterizer.h: kernels, blend, texture, clip, and its PixelPath record)
+// when a state has changed since the last draw, and only rebinds the texture between runs.
+// With one thread each quad goes straight to the plan: Rasterizer::quad snaps it to the
+// sub-pixel grid (raster_math.h), sets up its edges and attribute planes, and fills its rows
+// with the row kernels of span_kernels.h (an axis-aligned sprite sets up its texel columns once
+// for all rows). With more threads the device only records the quad and the plan's index in a
+// DrawQueue (draw_queue.h); when the pixels are needed, each band thread of the render pool
+// walks the recorded list in order and sets up and fills the rows of its own band, so the
+// picture is the one-thread picture bit for bit. Surfaces and textures live in surface.h,
+// clears and copies in blit.h.
 //
 // Objects: GraphicsSystem (adapters, modes, format checks, device creation) -> Device (scene,
 // clear, states, drawing, present) -> Surface, Texture, VertexBuffer, StateBlock. Every object
-// is reference counted: it is created with one reference, addRef() adds one, release() drops one
-// and deletes the object at zero. Getters that hand out an object (renderTarget(), surfaceLevel(),
-// system(), ...) add a reference the caller must release. The device keeps its own references
-// on what is bound to it (textures, stream, targets), so releasing a bound object is safe.
+// is reference counted (surface.h; Ref<T> in ref.h holds one reference). Getters that hand out
+// an object (renderTarget(), surfaceLevel(), system(), ...) add a reference the caller must
+// release. The device keeps its own references on what is bound to it (textures, stream,
+// targets), so releasing a bound object is safe.
 //
 // Drawing conventions:
 //  - vertices are pre-transformed: x, y in target pixels, pixel centres at integer coordinates;
@@ -40,6 +43,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
+#include "platform/gfx/surface.h"
 
 namespace platform {
 class Window;
@@ -47,148 +51,11 @@ class Window;
 
 namespace gfx {
 
-class Device;
 class DrawQueue;
 class Rasterizer;
-class Texture;
 struct RasterVertex;
 struct DeviceState;
 struct StateMask;
-
-class RefCounted {
- public:
-  RefCounted(const RefCounted&) = delete;
-  RefCounted& operator=(const RefCounted&) = delete;
-  // Returns the new count.
-  std::uint32_t addRef();
-  std::uint32_t release();
-
- protected:
-  RefCounted() = default;
-  virtual ~RefCounted() = default;
-
- private:
-  friend class Texture;
-  std::uint32_t refs_ = 1;
-  RefCounted* container_ = nullptr;  // texture levels count on their texture
-};
-
-// A 2D array of pixels: back buffer, depth buffer, render target, plain off-screen surface or
-// a texture level.
-class Surface final : public RefCounted {
- public:
-  ~Surface() override;
-  SurfaceDesc desc() const { return desc_; }
-  int width() const { return desc_.width; }
-  int height() const { return desc_.height; }
-  Format format() const { return desc_.format; }
-
-  // Locks the whole surface (rect null) or a rectangle inside it for direct access. Fails with
-  // InvalidCall when already locked, when the rectangle is empty or not inside the surface, or
-  // when the surface is not lockable (depth surfaces; render targets made non-lockable).
-  Result lockRect(LockedRect& out, const Rect* rect, std::uint32_t flags = 0);
-  Result unlockRect();
-  bool locked() const { return locked_; }
-
-  // ---- used by the device and its rasterizer ----
-  // Each access below first runs the draws a device has recorded on this surface (see
-  // Device::finishDraws); reading one that those draws only sample does not wait.
-  std::uint8_t* data() {
-    if (pendingDevice_) finishDraws();
-    return data_.get();
-  }
-  const std::uint8_t* data() const {
-    if (pendingWrite_) finishDraws();
-    return data_.get();
-  }
-  int pitch() const { return pitch_; }
-  // Depth values; a whole-surface clear is kept as one pending value until they are read.
-  float* depth() {
-    if (pendingDevice_) finishDraws();
-    if (depthPending_) materializeDepth();
-    return depth_.get();
-  }
-  void clearWholeDepth(float z) {
-    if (pendingDevice_) finishDraws();
-    depthPending_ = true;
-    pendingZ_ = z;
-  }
-  // True (with the value) while the whole surface holds one pending depth.
-  bool pendingDepth(float& z) const {
-    z = pendingZ_;
-    return depthPending_;
-  }
-  // The pixels as 32-bit ARGB rows of width() entries (the data itself for A8R8G8B8; a copy,
-  // refreshed after writes, for other formats). Null for depth surfaces.
-  const std::uint32_t* argb();
-  int argbPitchPixels() const;
-  void contentChanged() { argbStale_ = true; }
-  // argb() would return the current pixels without converting or waiting for draws.
-  bool argbCurrent() const {
-    return !pendingWrite_ && (desc_.format == Format::A8R8G8B8 || (argb_ && !argbStale_));
-  }
-
-  static Surface* make(int width, int height, Format format, Pool pool, std::uint32_t usage,
-                       ResourceType type, bool lockable, Result& result);
-
- private:
-  Surface() = default;
-  SurfaceDesc desc_;
-  int pitch_ = 0;
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::unique_ptr<float[]> depth_;
-  bool depthPending_ = false;
-  float pendingZ_ = 1.0f;
-  void materializeDepth();
-  void finishDraws() const;
-  friend class Device;
-  friend class DrawQueue;
-class Rasterizer;
-  Device* pendingDevice_ = nullptr;  // has recorded draws that read or write this surface
-  bool pendingWrite_ = false;        // ... and that write it
-  std::unique_ptr<std::uint32_t[]> argb_;
-  bool argbStale_ = true;
-  bool locked_ = false;
-  bool lockable_ = true;
-};
-
-// A texture with one or more levels; level n has the size of level 0 halved n times (at least 1).
-class Texture final : public RefCounted {
- public:
-  int levelCount() const { return static_cast<int>(levels_.size()); }
-  Result levelDesc(int level, SurfaceDesc& out) const;
-  // The level's surface, with a reference added (which keeps the texture alive).
-  Result surfaceLevel(int level, Surface** out);
-  Result lockRect(int level, LockedRect& out, const Rect* rect, std::uint32_t flags = 0);
-  Result unlockRect(int level);
-
-  Surface* level(int n) { return levels_[static_cast<std::size_t>(n)]; }  // no reference added
-
-  static Texture* make(int width, int height, int levels, std::uint32_t usage, Format format,
-                       Pool pool, Result& result);
-  ~Texture() override;
-
- private:
-  Texture() = default;
-  std::vector<Surface*> levels_;
-};
-
-class VertexBuffer final : public RefCounted {
- public:
-  int size() const { return static_cast<int>(bytes_.size()); }
-  // Locks bytes [offset, offset + size) (size 0: to the end). Fails cleanly when out of range
-  // or already locked.
-  Result lock(int offset, int size, void** data, std::uint32_t flags = 0);
-  Result unlock();
-  const std::uint8_t* data() const { return bytes_.data(); }
-
-  static VertexBuffer* make(int bytes, std::uint32_t usage, Pool pool, Result& result);
-
- private:
-  VertexBuffer() = default;
-  std::vector<std::uint8_t> bytes_;
-  bool locked_ = false;
-};
 
 // A recorded set of states. Made by Device::endStateBlock from the calls made since
 // beginStateBlock (which are recorded, not applied). apply() sets the recorded values on the
@@ -320,26 +187,25 @@ class Device final : public RefCounted {
   void setDefaultStates();
   Result draw(PrimitiveType type, int primitiveCount, const std::uint8_t* vertices, int stride,
               std::size_t available);
-  void bindSurface(Surface*& slot, Surface* s);
   void preparePlan();
   bool planCurrent() const;
   void compilePlan();
   Surface* drawableTexture(Texture* texture);
   void drawQuad(const VertexXyzRhwDiffuseTex1* q);
 
-  GraphicsSystem* system_ = nullptr;
+  Ref<GraphicsSystem> system_;
   platform::Window* window_ = nullptr;
   std::uint32_t behaviour_ = 0;
   PresentParameters pp_;
-  Surface* backBuffer_ = nullptr;
-  Surface* autoDepth_ = nullptr;
-  Surface* target_ = nullptr;
-  Surface* depthTarget_ = nullptr;
+  Ref<Surface> backBuffer_;
+  Ref<Surface> autoDepth_;
+  Ref<Surface> target_;
+  Ref<Surface> depthTarget_;
   std::unique_ptr<DeviceState> state_;
   std::unique_ptr<DeviceState> recording_;  // values while recording a state block
   std::unique_ptr<StateMask> recordMask_;
   Viewport viewport_;
-  VertexBuffer* stream_ = nullptr;
+  Ref<VertexBuffer> stream_;
   int streamOffset_ = 0, streamStride_ = 0;
   bool inScene_ = false;
   enum class Loss : std::uint8_t { None, Lost, NotReset } loss_ = Loss::None;

@@ -197,9 +197,9 @@ void Rasterizer::line(const RasterVertex& from, const RasterVertex& to) {
 
   // One colour written as it is: no texture, no alpha test, no blend (or an opaque source-alpha
   // blend), and a depth that stays the same along the line.
-  const bool solid = (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) &&
+  const bool solid = (!tex_ || (path_.rgb == Part::Diff && path_.alpha == Part::Diff)) &&
                      (s_.flat || a.colour == b.colour) && !s_.alphaTest &&
-                     (!s_.blend || (over_ && (a.colour >> 24) == 255)) &&
+                     (!s_.blend || (path_.over && (a.colour >> 24) == 255)) &&
                      (!s_.depth || a.z == b.z);
   const int bytes = formatBytes(s_.target->format());
   if (solid && (bytes == 4 || bytes == 2)) {

@@ -92,13 +92,6 @@ inline std::int64_t wrapIndex(std::int64_t i, int size) {
   }
 }
 
-inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {  // f/256 of b
-  const std::uint32_t g = 256 - f;
-  const std::uint32_t rb = (((a & 0xFF00FF) * g + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-  const std::uint32_t ag = (((a >> 8) & 0xFF00FF) * g + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-  return rb | ag;
-}
-
 // U, V: 16.16 texel coordinates (linear: already shifted by half a texel and rounded).
 template <bool Linear, int AU, int AV>
 void sampleRow(std::uint32_t* out, int n, std::int64_t u, std::int64_t v, std::int64_t du,
@@ -114,7 +107,7 @@ void sampleRow(std::uint32_t* out, int n, std::int64_t u, std::int64_t v, std::i
       const std::int64_t x0 = wrapIndex<AU>(xi, t.w), x1 = wrapIndex<AU>(xi + 1, t.w);
       const std::uint32_t* r0 = t.p + wrapIndex<AV>(yi, t.h) * t.pitch;
       const std::uint32_t* r1 = t.p + wrapIndex<AV>(yi + 1, t.h) * t.pitch;
-      out[i] = lerp(lerp(r0[x0], r0[x1], fu), lerp(r1[x0], r1[x1], fu), fv);
+      out[i] = lerpArgb(lerpArgb(r0[x0], r0[x1], fu), lerpArgb(r1[x0], r1[x1], fu), fv);
     }
   }
 }
@@ -177,6 +170,24 @@ inline void writeTexels(const SpanKernels& kern, std::uint32_t* dst, const std::
   }
 }
 
+// Whether the texel walk down the rows, ((v + dv * py) * size - half) * 65536 for py = py0,
+// py0 + 1, ..., is exact in double at every row, so that it can be stepped by the whole number
+// `step` and each row still rounds as the per-row arithmetic does. It is when v and dv are
+// multiples of 2^-14 below 4 in size (py is a multiple of 2^-8 below 2^15, size at most 4096: no
+// product or sum needs more than 53 bits), and the first row's value is not halfway between two
+// integers (rounding half away from zero would then depend on the sign).
+inline bool exactRowStep(double v, double dv, int size, double half, double py0, std::int64_t& step) {
+  auto fits = [](double x) {
+    const double scaled = x * 16384.0;
+    return std::fabs(x) < 4.0 && scaled == std::floor(scaled);
+  };
+  if (!fits(v) || !fits(dv) || size > kMaxTextureSize || std::fabs(py0) >= 16384.0) return false;
+  const double first = ((v + dv * py0) * size - half) * 65536.0;
+  if (first - std::floor(first) == 0.5) return false;
+  step = static_cast<std::int64_t>(dv * size * 65536.0);
+  return true;
+}
+
 }  // namespace
 
 bool finiteVertex(const RasterVertex& v) {
@@ -213,24 +224,25 @@ Rasterizer::Rasterizer(const RasterSetup& setup) : s_(setup) {
   bindTexture(texture);
   // Blending (One, Zero) is a plain write.
   bool plain = !s_.blend || (s_.srcBlend == blend::One && s_.destBlend == blend::Zero);
-  over_ = !plain && s_.srcBlend == blend::SrcAlpha && s_.destBlend == blend::InvSrcAlpha;
-  fastWrite_ = !s_.alphaTest && !s_.depth && (plain || over_);
+  path_.over = !plain && s_.srcBlend == blend::SrcAlpha && s_.destBlend == blend::InvSrcAlpha;
+  path_.fastWrite = !s_.alphaTest && !s_.depth && (plain || path_.over);
   if (plain) s_.blend = false;
+  path_.target32 = s_.target && formatBytes(s_.target->format()) == 4;
 }
 
 void Rasterizer::bindTexture(Surface* texture) {
   s_.texture = texture;
   tex_ = nullptr;
   texPitch_ = texW_ = texH_ = 0;
-  texOpaque_ = false;
+  path_.texOpaque = false;
   if (texture) {
     tex_ = texture->argb();
     texPitch_ = texture->argbPitchPixels();
     texW_ = texture->width();
     texH_ = texture->height();
     const Format f = texture->format();
-    texOpaque_ = f == Format::X8R8G8B8 || f == Format::R5G6B5 || f == Format::X1R5G5B5 ||
-                 f == Format::X4R4G4B4 || f == Format::L8;
+    path_.texOpaque = f == Format::X8R8G8B8 || f == Format::R5G6B5 ||
+                      f == Format::X1R5G5B5 || f == Format::X4R4G4B4 || f == Format::L8;
   }
   auto classify = [&](std::uint32_t o, std::uint32_t a1, std::uint32_t a2) {
     if (!tex_) return Part::Diff;
@@ -244,8 +256,8 @@ void Rasterizer::bindTexture(Surface* texture) {
       default: return Part::Diff;
     }
   };
-  rgb_ = classify(s_.colorOp, s_.colorArg1, s_.colorArg2);
-  alpha_ = classify(s_.alphaOp, s_.alphaArg1, s_.alphaArg2);
+  path_.rgb = classify(s_.colorOp, s_.colorArg1, s_.colorArg2);
+  path_.alpha = classify(s_.alphaOp, s_.alphaArg1, s_.alphaArg2);
 }
 
 void Rasterizer::limitRows(int top, int bottom) {
@@ -329,8 +341,8 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   const RasterVertex& c = *v[2];
   std::int64_t X[4], Y[4];
   for (int i = 0; i < n; ++i) {
-    X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
-    Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
+    X[i] = roundHalfAway(static_cast<double>(v[i]->x) * kSub);  // |x| <= kGuard
+    Y[i] = roundHalfAway(static_cast<double>(v[i]->y) * kSub);
   }
   std::int64_t area2 = 0;
   for (int i = 0; i < n; ++i) {
@@ -365,14 +377,14 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   // How the source colour is made for this triangle, and the constant multiplier.
   Src src;
   std::uint32_t k = kWhite;
-  if (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) {
+  if (!tex_ || (path_.rgb == Part::Diff && path_.alpha == Part::Diff)) {
     src = constColour ? Src::Solid : Src::Gouraud;
     k = colour;
-  } else if (constColour && rgb_ != Part::Diff && rgb_ != Part::Other &&
-             alpha_ != Part::Diff && alpha_ != Part::Other) {
+  } else if (constColour && path_.rgb != Part::Diff && path_.rgb != Part::Other &&
+             path_.alpha != Part::Diff && path_.alpha != Part::Other) {
     src = Src::TexK;
-    k = ((alpha_ == Part::TexDiff) ? (colour & 0xFF000000u) : 0xFF000000u) |
-        ((rgb_ == Part::TexDiff) ? (colour & 0xFFFFFFu) : 0xFFFFFFu);
+    k = ((path_.alpha == Part::TexDiff) ? (colour & 0xFF000000u) : 0xFF000000u) |
+        ((path_.rgb == Part::TexDiff) ? (colour & 0xFFFFFFu) : 0xFFFFFFu);
   } else {
     src = Src::Generic;
     k = colour;
@@ -424,6 +436,16 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
   if (n == 4 && ddx.v == 0.0 && ddy.u == 0.0 && axisAligned(X, Y) &&
       alignedRect(X, yTop, yEnd, at0, ddx, ddy, x0, y0, sp))
     return;
+  // Point-sampled, constant-tinted rows written by the fast kernels (a rotated sprite) sample
+  // and write each row here when its texels all lie inside the texture; span() takes the rest.
+  // Both do the same arithmetic, so the pixels are the same.
+  const bool quickRows = sp.src == Src::TexK && !sp.linear && !sp.interp && sp.narrow &&
+                         sp.target32 && path_.fastWrite && !s_.referenceOnly &&
+                         !(sp.dU == 65536 && sp.dV == 0);
+  const SpanKernels& kern = spanKernels();
+  std::uint8_t* const base = quickRows ? s_.target->data() : nullptr;
+  const std::size_t pitch = static_cast<std::size_t>(s_.target->pitch());
+  alignas(32) std::uint32_t texels[kChunk];
   int li = -1, ri = -1;
   EdgeWalk lw, rw;
   for (int y = yTop; y < yEnd; ++y) {
@@ -442,6 +464,23 @@ void Rasterizer::rasterPolygon(const RasterVertex* const* v, int n, std::uint32_
     std::int64_t xr = std::min<std::int64_t>(rw.q, clip.right);
     if (xl < xr) {
       const double px = static_cast<double>(xl) - x0, py = static_cast<double>(y) - y0;
+      const int n = static_cast<int>(xr - xl);
+      if (quickRows && n <= kChunk) {
+        const double u = at0.u + ddx.u * px + ddy.u * py;
+        const double v = at0.v + ddx.v * px + ddy.v * py;
+        const std::int64_t U = toFixed((u * texW_ - 0.0) * 65536.0, kLimitPos);
+        const std::int64_t V = toFixed((v * texH_ - 0.0) * 65536.0, kLimitPos);
+        if (walkInside(U, sp.dU, n, texW_, false) && walkInside(V, sp.dV, n, texH_, false)) {
+          kern.sampleNearest(texels, n, static_cast<std::int32_t>(U), static_cast<std::int32_t>(V),
+                             n > 1 ? static_cast<std::int32_t>(sp.dU) : 0,
+                             n > 1 ? static_cast<std::int32_t>(sp.dV) : 0, tex_, texPitch_);
+          writeTexels(kern, reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * pitch) + xl,
+                      texels, n, sp.over, sp.k);
+          lw.next();
+          rw.next();
+          continue;
+        }
+      }
       Attr at;
       at.u = at0.u + ddx.u * px + ddy.u * py;
       at.v = at0.v + ddx.v * px + ddy.v * py;
@@ -470,7 +509,7 @@ bool Rasterizer::axisAligned(const std::int64_t* X, const std::int64_t* Y) {
 bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const Attr& at0,
                              const Attr& ddx, const Attr& ddy, double x0, double y0,
                              const SpanPlan& p) {
-  if (!fastWrite_ || !p.target32 || p.interp || s_.referenceOnly) return false;
+  if (!path_.fastWrite || !p.target32 || p.interp || s_.referenceOnly) return false;
   if (p.src != Src::Solid && p.src != Src::TexK) return false;
   const std::int64_t minX = std::min(std::min(X[0], X[1]), std::min(X[2], X[3]));
   const std::int64_t maxX = std::max(std::max(X[0], X[1]), std::max(X[2], X[3]));
@@ -517,20 +556,31 @@ bool Rasterizer::alignedRect(const std::int64_t* X, int yTop, int yEnd, const At
           static_cast<std::int32_t>(wrapAny(p.addrU, (U + p.dU * i) >> 16, texW_));
   }
   const std::uint32_t mod = k;
+  // The texel row of each screen row: stepped in whole 16.16 steps where that is exact,
+  // worked out per row as the row path does otherwise.
+  const double vx = at0.v + ddx.v * px;
+  std::int64_t stepV = 0;
+  const bool stepped =
+      exactRowStep(vx, ddy.v, texH_, half, static_cast<double>(yTop) - y0, stepV);
+  std::int64_t V = 0;
   for (int y = yTop; y < yEnd; ++y) {
     const double py = static_cast<double>(y) - y0;
-    const double av = at0.v + ddx.v * px + ddy.v * py;
-    const std::int64_t V = toFixed((av * texH_ - half) * 65536.0, kLimitPos) + bias;
+    if (stepped && y > yTop) {
+      V += stepV;
+    } else {
+      const double av = vx + ddy.v * py;
+      V = toFixed((av * texH_ - half) * 65536.0, kLimitPos) + bias;
+    }
     if (p.linear && (V & 0xFF00) != 0) {
       Attr at;
       at.u = at0.u + ddx.u * px + ddy.u * py;
-      at.v = av;
+      at.v = vx + ddy.v * py;
       at.z = at0.z + ddx.z * px + ddy.z * py;
       span(y, xl, xr, at, p);
       continue;
     }
-    const std::uint32_t* trow =
-        tex_ + wrapAny(p.addrV, V >> 16, texH_) * static_cast<std::int64_t>(texPitch_);
+    const std::int64_t ty = wrapAny(p.addrV, V >> 16, texH_);
+    const std::uint32_t* trow = tex_ + ty * static_cast<std::int64_t>(texPitch_);
     const std::uint32_t* sp;
     if (contiguous) {
       sp = trow + (U >> 16);
@@ -584,7 +634,7 @@ Rasterizer::SpanPlan Rasterizer::plan(const Attr& dx, Src src, std::uint32_t k, 
   p.src = src;
   p.k = k;
   p.linear = linear;
-  p.target32 = formatBytes(s_.target->format()) == 4;
+  p.target32 = path_.target32;
   p.dz = dx.z;
   if (src == Src::TexK || src == Src::Generic) {
     p.dU = toFixed(dx.u * texW_ * 65536.0, kLimitStep);
@@ -598,8 +648,8 @@ Rasterizer::SpanPlan Rasterizer::plan(const Attr& dx, Src src, std::uint32_t k, 
   if (p.interp)
     for (int ch = 0; ch < 4; ++ch) p.dC[ch] = toFixed(dx.c[ch] * 65536.0, kLimitStep);
   // Treat an opaque texture drawn with opaque modulation as a plain copy.
-  p.over = over_;
-  if (p.over && src == Src::TexK && texOpaque_ && (k >> 24) == 255) p.over = false;
+  p.over = path_.over;
+  if (p.over && src == Src::TexK && path_.texOpaque && (k >> 24) == 255) p.over = false;
   if (p.over && src == Src::Solid && (k >> 24) == 255) p.over = false;
   return p;
 }
@@ -664,7 +714,7 @@ void Rasterizer::span(int y, int x0, int x1, const Attr& at, const SpanPlan& p) 
     for (int ch = 0; ch < 4; ++ch) C[ch] = toFixed(at.c[ch] * 65536.0, kLimitPos) + 32768;
   double z = at.z;
   const bool over = p.over;
-  const bool blendFast = fastWrite_;
+  const bool blendFast = path_.fastWrite;
 
   for (int x = x0; x < x1; x += kChunk) {
     const int n = std::min(kChunk, x1 - x);
@@ -809,115 +859,13 @@ void Rasterizer::point(const RasterVertex& p) {
   at.z = p.z;
   Src src;
   std::uint32_t k = p.colour;
-  if (!tex_ || (rgb_ == Part::Diff && alpha_ == Part::Diff)) {
+  if (!tex_ || (path_.rgb == Part::Diff && path_.alpha == Part::Diff)) {
     src = Src::Solid;
   } else {
     src = Src::Generic;
   }
   bool linear = s_.magFilter == filter::Linear;
   span(y, x, x + 1, at, plan(none, src, k, linear, false));
-}
-
-// ---- clears and copies ---------------------------------------------------------------------
-
-void fillRect(Surface* target, const Rect& r, std::uint32_t argb) {
-  const int bytes = formatBytes(target->format());
-  const std::uint32_t p = packPixel(target->format(), argb);
-  const auto fill = spanKernels().fill;
-  const int w = r.right - r.left;
-  std::uint8_t* const base = target->data();
-  const std::size_t pitch = static_cast<std::size_t>(target->pitch());
-  if (bytes == 4 && static_cast<std::size_t>(w) * 4 == pitch) {  // whole rows: one run
-    fill(reinterpret_cast<std::uint32_t*>(base + r.top * pitch), w * (r.bottom - r.top), p);
-    target->contentChanged();
-    return;
-  }
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint8_t* row = base + static_cast<std::size_t>(y) * pitch;
-    if (bytes == 4) {
-      fill(reinterpret_cast<std::uint32_t*>(row) + r.left, w, p);
-    } else if (bytes == 2) {
-      const auto v = static_cast<std::uint16_t>(p);
-      std::uint8_t* q = row + 2 * static_cast<std::size_t>(r.left);
-      int n = w;
-      if (n > 0 && (reinterpret_cast<std::uintptr_t>(q) & 2) != 0) {  // to a 4-byte boundary
-        std::memcpy(q, &v, 2);
-        q += 2;
-        --n;
-      }
-      fill(reinterpret_cast<std::uint32_t*>(q), n / 2, v * 0x10001u);
-      if (n & 1) std::memcpy(q + 2 * static_cast<std::size_t>(n - 1), &v, 2);
-    } else {
-      std::memset(row + r.left, static_cast<int>(p & 255), static_cast<std::size_t>(w));
-    }
-  }
-  target->contentChanged();
-}
-
-void fillDepth(Surface* depth, const Rect& r, float z) {
-  // The frame's depth clear is usually never read (2D drawing tests no depth): defer it.
-  if (r.left == 0 && r.top == 0 && r.right == depth->width() && r.bottom == depth->height()) {
-    depth->clearWholeDepth(z);
-    return;
-  }
-  for (int y = r.top; y < r.bottom; ++y)
-    std::fill_n(depth->depth() + static_cast<std::size_t>(y) * depth->width() + r.left,
-                r.right - r.left, z);
-}
-
-void copyRect(Surface* src, const Rect& sr, Surface* dst, const Rect& dr, bool linear) {
-  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-  const int sb = formatBytes(src->format()), db = formatBytes(dst->format());
-  if (sw == dw && sh == dh && src->format() == dst->format()) {
-    // memmove: source and destination may be the same surface
-    if (src == dst && sr.top < dr.top) {
-      for (int y = sh - 1; y >= 0; --y)
-        std::memmove(dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db,
-                     src->data() + static_cast<std::size_t>(sr.top + y) * src->pitch() + sr.left * sb,
-                     static_cast<std::size_t>(dw) * db);
-    } else {
-      for (int y = 0; y < sh; ++y)
-        std::memmove(dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db,
-                     src->data() + static_cast<std::size_t>(sr.top + y) * src->pitch() + sr.left * sb,
-                     static_cast<std::size_t>(dw) * db);
-    }
-    dst->contentChanged();
-    return;
-  }
-  // General case through ARGB; the source is read whole first, so overlap is harmless.
-  const std::uint32_t* s = src->argb();
-  if (!s) return;
-  const int sp = src->argbPitchPixels();
-  std::vector<std::uint32_t> copy;
-  if (src == dst) {
-    copy.assign(s, s + static_cast<std::size_t>(sp) * src->height());
-    s = copy.data();
-  }
-  std::vector<std::uint32_t> line(static_cast<std::size_t>(dw));
-  for (int y = 0; y < dh; ++y) {
-    const double fy = (y + 0.5) * sh / dh - 0.5;
-    for (int x = 0; x < dw; ++x) {
-      const double fx = (x + 0.5) * sw / dw - 0.5;
-      if (!linear) {
-        const int ix = std::clamp(static_cast<int>(std::floor(fx + 0.5)), 0, sw - 1);
-        const int iy = std::clamp(static_cast<int>(std::floor(fy + 0.5)), 0, sh - 1);
-        line[static_cast<std::size_t>(x)] = s[static_cast<std::size_t>(sr.top + iy) * sp + sr.left + ix];
-      } else {
-        const double flx = std::floor(fx), fly = std::floor(fy);
-        const auto fu = static_cast<std::uint32_t>((fx - flx) * 256.0);
-        const auto fv = static_cast<std::uint32_t>((fy - fly) * 256.0);
-        const int xa = std::clamp(static_cast<int>(flx), 0, sw - 1), xb = std::min(xa + 1, sw - 1);
-        const int ya = std::clamp(static_cast<int>(fly), 0, sh - 1), yb = std::min(ya + 1, sh - 1);
-        const std::uint32_t* ra = s + static_cast<std::size_t>(sr.top + ya) * sp + sr.left;
-        const std::uint32_t* rb = s + static_cast<std::size_t>(sr.top + yb) * sp + sr.left;
-        line[static_cast<std::size_t>(x)] = lerp(lerp(ra[xa], ra[xb], fu), lerp(rb[xa], rb[xb], fu), fv);
-      }
-    }
-    rowFromArgb(dst->format(), line.data(),
-                dst->data() + static_cast<std::size_t>(dr.top + y) * dst->pitch() + dr.left * db, dw);
-  }
-  dst->contentChanged();
 }
 
 }  // namespace gfx

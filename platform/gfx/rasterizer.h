@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 
 namespace gfx {
 
@@ -96,20 +96,20 @@ class Rasterizer {
   void writeGeneric(std::uint32_t* dst, float* zrow, const std::uint32_t* src, std::uint32_t solid,
                     int n, double z, double dz);
 
+  // The pixel path the states pick, worked out once per plan (the texture's part per texture):
+  // every choice the row code makes that does not depend on the primitive.
+  struct PixelPath {
+    Part rgb = Part::Diff, alpha = Part::Diff;  // what stage 0's colour and alpha read
+    bool fastWrite = true;   // row kernels write: no alpha test, no depth, blend off or over
+    bool over = false;       // ... and blend source-alpha over
+    bool texOpaque = false;  // the texture's format has no alpha
+    bool target32 = true;    // 32-bit target rows are written in place
+  };
+
   RasterSetup s_;
-  Part rgb_ = Part::Diff, alpha_ = Part::Diff;
-  bool fastWrite_ = true;  // no alpha test, no depth, blend off or source-alpha over
-  bool over_ = false;      // fast write blends source-alpha over
-  bool texOpaque_ = false;
+  PixelPath path_;
   const std::uint32_t* tex_ = nullptr;
   int texPitch_ = 0, texW_ = 0, texH_ = 0;
 };
-
-// Fills a rectangle (inside the surface) of a colour surface with an ARGB colour.
-void fillRect(Surface* target, const Rect& r, std::uint32_t argb);
-// Fills a rectangle of a depth surface.
-void fillDepth(Surface* depth, const Rect& r, float z);
-// Copies src rect onto dst rect (any sizes, inside their surfaces), converting formats.
-void copyRect(Surface* src, const Rect& sr, Surface* dst, const Rect& dr, bool linear);
 
 }  // namespace gfx

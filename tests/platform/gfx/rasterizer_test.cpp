@@ -3,6 +3,7 @@
 
 #include "gfx_fixture.h"
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/raster_math.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/span_kernels.h"
 
@@ -588,6 +589,20 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
       std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
     }
   tex->unlockRect(0);
+  // A round sprite with power-of-two sides (its rows are stepped in whole fixed-point steps):
+  // transparent corners, a soft ring of varied alpha, an opaque middle.
+  gfx::Texture* round = gfx::Texture::make(16, 16, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, r);
+  ASSERT_TRUE(round);
+  ASSERT_EQ(round->lockRect(0, lr, nullptr), Result::Ok);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int d = (2 * x - 15) * (2 * x - 15) + (2 * y - 15) * (2 * y - 15);
+      const std::uint32_t c = next() & 0x00FFFFFFu;
+      const std::uint32_t a = d < 100 ? 255 : (d < 200 ? 1 + next() % 254 : 0);
+      const std::uint32_t px = c | a << 24;
+      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &px, 4);
+    }
+  round->unlockRect(0);
 
   auto draw = [&](gfx::RasterSetup s, const gfx::RasterVertex* q) {
     for (int y = 0; y < 53; ++y)
@@ -607,7 +622,9 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
     gfx::RasterSetup s;
     s.target = target;
     s.clip = (i % 5 == 0) ? gfx::Rect{7, 5, 60, 40} : gfx::Rect{0, 0, 71, 53};
-    s.texture = (i % 7 == 0) ? nullptr : tex->level(0);
+    const bool isRound = i % 7 == 1 || i % 7 == 4;
+    s.texture = (i % 7 == 0) ? nullptr : (isRound ? round : tex)->level(0);
+    const float texW = isRound ? 16.0f : 13.0f, texH = isRound ? 16.0f : 8.0f;
     s.colorOp = gfx::op::Modulate;
     s.alphaOp = (i % 3 == 0) ? gfx::op::SelectArg1 : gfx::op::Modulate;
     s.alphaArg2 = s.colorArg2 = gfx::arg::Diffuse;
@@ -621,12 +638,16 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
     const float l = static_cast<float>(static_cast<int>(next() % 90) - 10) + frac[next() % 4];
     const float t = static_cast<float>(static_cast<int>(next() % 70) - 10) + frac[next() % 4];
     float u0 = 0, u1 = (next() % 2) ? 1.0f : 2.5f, v0 = 0, v1 = (next() % 2) ? 1.0f : 0.75f;
-    // Half the cases one texel a pixel (the texture's own size), the others scaled.
-    const float w = (i % 2) ? 13 * u1 : static_cast<float>(1 + next() % 40) * ((next() % 3 == 0) ? 1.5f : 1.0f);
-    const float h = (i % 4 < 2) ? 8 * v1 : static_cast<float>(1 + next() % 30);
+    // One texel a pixel (the texture's own size) in half the cases, most of the round sprite's;
+    // the others scaled.
+    const bool unscaled = isRound ? next() % 4 != 0 : i % 2 != 0;
+    const float w = unscaled ? texW * u1 : static_cast<float>(1 + next() % 40) * ((next() % 3 == 0) ? 1.5f : 1.0f);
+    const float h = (i % 4 < 2) ? texH * v1 : static_cast<float>(1 + next() % 30);
     if (next() % 2) std::swap(u0, u1);  // mirrored
     if (next() % 2) std::swap(v0, v1);  // flipped
-    const std::uint32_t diffuse = (i % 3 == 1) ? 0xFFFFFFFFu : next() | 0x20000000u;
+    // White, an opaque tint, or any tint.
+    const std::uint32_t diffuse =
+        (i % 3 == 1) ? 0xFFFFFFFFu : (i % 3 == 2 && i % 4 == 0 ? next() | 0xFF000000u : next() | 0x20000000u);
     const gfx::RasterVertex q[4] = {{l, t, 0.5f, diffuse, u0, v0},
                                     {l + w, t, 0.5f, diffuse, u1, v0},
                                     {l, t + h, 0.5f, diffuse, u0, v1},
@@ -643,8 +664,91 @@ TEST(AlignedRectTest, ShortcutMatchesRowByRowDrawing) {
         }
   }
   EXPECT_GT(drawn, 1500);  // most cases land on the target
+  round->release();
   tex->release();
   target->release();
+}
+
+// Rotated sprites sample and write their rows without the general row function when the row's
+// texels lie inside the texture; drawn with and without that shortcut (angles, scales, places
+// half off the target, tints, blending on and off, wrapped and clamped addressing) the pixels
+// must be the same.
+TEST(RotatedRowsTest, ShortcutMatchesRowByRowDrawing) {
+  gfx::Result r;
+  gfx::Surface* target = gfx::Surface::make(64, 48, gfx::Format::X8R8G8B8, gfx::Pool::Default,
+                                            gfx::usage::RenderTarget, gfx::ResourceType::Surface,
+                                            true, r);
+  gfx::Texture* tex = gfx::Texture::make(16, 12, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, r);
+  ASSERT_TRUE(target && tex);
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  gfx::LockedRect lr;
+  ASSERT_EQ(tex->lockRect(0, lr, nullptr), Result::Ok);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      std::uint32_t c = next();
+      if ((x + y) % 5 == 0) c &= 0x00FFFFFFu;
+      if ((x + y) % 5 == 1) c |= 0xFF000000u;
+      std::memcpy(static_cast<std::uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
+    }
+  tex->unlockRect(0);
+  auto draw = [&](const gfx::RasterSetup& s, const gfx::RasterVertex* q) {
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        reinterpret_cast<std::uint32_t*>(target->data() + y * target->pitch())[x] =
+            0xFF000000u | static_cast<std::uint32_t>(x * 5 + y * 911);
+    gfx::Rasterizer(s).quad(q[0], q[1], q[2], q[3]);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < 48; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(target->data() + y * target->pitch());
+      out.insert(out.end(), row, row + 64);
+    }
+    return out;
+  };
+  for (int i = 0; i < 1500; ++i) {
+    gfx::RasterSetup s;
+    s.target = target;
+    s.clip = (i % 5 == 0) ? gfx::Rect{5, 3, 50, 40} : gfx::Rect{0, 0, 64, 48};
+    s.texture = tex->level(0);
+    s.alphaOp = gfx::op::Modulate;
+    s.alphaArg2 = s.colorArg2 = gfx::arg::Diffuse;
+    s.addressU = (i % 4 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.addressV = (i % 3 == 0) ? gfx::address::Clamp : gfx::address::Wrap;
+    s.blend = i % 4 != 1;
+    s.srcBlend = gfx::blend::SrcAlpha;
+    s.destBlend = gfx::blend::InvSrcAlpha;
+    const double angle = (next() % 3600) * M_PI / 1800.0;
+    const double scale = (i % 3 == 2) ? 0.4 + (next() % 30) / 10.0 : 1.0;
+    const double cx = static_cast<double>(next() % 90) - 13, cy = static_cast<double>(next() % 70) - 11;
+    const float uMax = (i % 6 == 5) ? 1.7f : 1.0f;  // past the edge: wrapping or clamping rows
+    const std::uint32_t diffuse = (i % 2) ? 0xFFFFFFFFu : next() | 0x30000000u;
+    auto corner = [&](double dx, double dy, float u, float v) {
+      const double c = std::cos(angle) * scale, sn = std::sin(angle) * scale;
+      return gfx::RasterVertex{static_cast<float>(cx + dx * c - dy * sn),
+                               static_cast<float>(cy + dx * sn + dy * c), 0.5f, diffuse, u, v};
+    };
+    const gfx::RasterVertex q[4] = {corner(-8, -6, 0, 0), corner(8, -6, uMax, 0),
+                                    corner(-8, 6, 0, 1), corner(8, 6, uMax, 1)};
+    const std::vector<std::uint32_t> fast = draw(s, q);
+    s.referenceOnly = true;
+    ASSERT_EQ(fast, draw(s, q)) << "case " << i;
+  }
+  tex->release();
+  target->release();
+}
+
+// Vertices snap to the sub-pixel grid with the library's rounding, halfway cases away from zero.
+TEST(RasterMathTest, RoundHalfAwayMatchesLlround) {
+  const double edge[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                         -0.49999999999999994, 4194303.5, -4194303.5, 4194304.0, 1e15 + 0.5,
+                         std::nextafter(0.5, 1.0), std::nextafter(-0.5, -1.0), 1e-300};
+  for (double v : edge) EXPECT_EQ(gfx::roundHalfAway(v), std::llround(v)) << v;
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double v = (static_cast<double>(seed) - 2147483648.0) / 512.0;  // quarter-steps and finer
+    ASSERT_EQ(gfx::roundHalfAway(v), std::llround(v)) << v;
+  }
 }
 
 }  // namespace
