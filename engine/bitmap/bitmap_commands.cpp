@@ -147,12 +147,12 @@ void MakeImageFromBitmap(int imageId, int bitmap, int left, int top, int right, 
   // to the image as ARGB, opaque where the bitmap has no alpha; a bitmap is never keyed.
   const int aw = area.right - area.left, ah = area.bottom - area.top;
   std::vector<std::uint32_t> rows(static_cast<std::size_t>(aw) * static_cast<std::size_t>(ah));
-  gfx::Surface* copy = nullptr;
+  SurfaceRef copy;
   gfx::LockedRect locked;
   bool read = false;
-  if (device->createOffscreenPlainSurface(aw, ah, surface->format(), gfx::Pool::SystemMem, &copy) ==
+  if (device->createOffscreenPlainSurface(aw, ah, surface->format(), gfx::Pool::SystemMem, copy.put()) ==
           gfx::Result::Ok &&
-      device->updateSurface(surface, &area, copy, nullptr) == gfx::Result::Ok &&
+      device->updateSurface(surface, &area, copy.get(), nullptr) == gfx::Result::Ok &&
       copy->lockRect(locked, nullptr) == gfx::Result::Ok) {
     for (int y = 0; y < ah; ++y)
       gfx::rowToArgb(copy->format(),
@@ -161,7 +161,6 @@ void MakeImageFromBitmap(int imageId, int bitmap, int left, int top, int right, 
     copy->unlockRect();
     read = true;
   }
-  if (copy) copy->release();
   if (!read) return ReportError(err::kImageLoad);
   if (!e->image.SetData(imageId, static_cast<std::uint32_t>(aw), static_cast<std::uint32_t>(ah), 32,
                         reinterpret_cast<const std::uint8_t*>(rows.data()),

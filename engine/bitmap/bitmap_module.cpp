@@ -217,10 +217,10 @@ SurfaceRef MakeSurface(std::int32_t width, std::int32_t height) {
   State& s = TheState();
   gfx::Surface* made = nullptr;
   if (!s.device || s.device->createRenderTarget(width, height, ScreenFormat(), true, &made) != gfx::Result::Ok)
-    return nullptr;
+    return {};
   SurfaceRef surface(made);
   gfx::LockedRect locked;
-  if (surface->lockRect(locked, nullptr) != gfx::Result::Ok) return nullptr;
+  if (surface->lockRect(locked, nullptr) != gfx::Result::Ok) return {};
   const std::uint32_t black = gfx::packPixel(surface->format(), 0xFF000000u);
   const int bytes = gfx::formatBytes(surface->format());
   for (int y = 0; y < height; ++y) {

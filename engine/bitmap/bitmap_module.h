@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/core/numbered_table.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/ref.h"
 
 struct CoreData;
 struct EntryTable;
@@ -17,10 +17,7 @@ namespace bitmap {
 constexpr std::int32_t kHighestBitmap = 21999999;
 constexpr std::int32_t kLargestSide = 4096;
 
-struct SurfaceRelease {
-  void operator()(gfx::Surface* s) const { s->release(); }
-};
-using SurfaceRef = std::unique_ptr<gfx::Surface, SurfaceRelease>;
+using SurfaceRef = gfx::Ref<gfx::Surface>;
 
 struct BitmapRecord {
   // A lockable render target in the screen's format; null while the device is gone.
