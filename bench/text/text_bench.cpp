@@ -38,6 +38,7 @@ struct Engine {
     ResetCoreData(core);
     core.allocString = CoreAllocString;
     Entries().display.GetDisplayDevice = [] { return g_device; };
+    TextFillSlots(Entries());  // the library finds the device through the table it is given
     TextConstructor(nullptr);
     TextPassCoreData(&core);
     SetTextFont("Fixedsys", 0);
@@ -74,6 +75,7 @@ int HudChars() {
 
 void BM_HudText(benchmark::State& state) {
   Engine engine;
+  if (!TheTextState().drawStates) return state.SkipWithError("the text library has no device");
   for (auto _ : state) {
     for (const Line& l : kHud) Text(l.x, l.y, l.text);
     for (const Line& l : kNumbers) Text(l.x, l.y, Str(std::atoi(l.text)));
@@ -88,6 +90,7 @@ BENCHMARK(BM_HudText)->Unit(benchmark::kMicrosecond);
 void BM_HudCellsOnDevice(benchmark::State& state) {
   Engine engine;
   const TextState& s = TheTextState();
+  if (!s.drawStates) return state.SkipWithError("the text library has no device");
   std::vector<std::vector<gfx::VertexXyzRhwDiffuseTex1>> lines;
   std::vector<Line> all(std::begin(kHud), std::end(kHud));
   all.insert(all.end(), std::begin(kNumbers), std::end(kNumbers));
