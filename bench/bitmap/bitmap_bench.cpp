@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/common/headless_bench.h"
 #include "engine/headless_engine.h"
 #include "engine/tread.h"
 #include "platform/headless_backend.h"
@@ -47,24 +48,9 @@ void BM_CopyBitmapAreaToScreen640x480(benchmark::State& state) {
 BENCHMARK(BM_CopyBitmapAreaToScreen640x480)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same bytes copied between two buffers that already exist.
-void BM_Memcpy640x480(benchmark::State& state) {
-  std::vector<std::uint8_t> from(kPixelBytes, 7), to(kPixelBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kPixelBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixelBytes));
-}
+void BM_Memcpy640x480(benchmark::State& state) { bench::MemcpyPeer(state, kPixelBytes); }
 BENCHMARK(BM_Memcpy640x480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::HeadlessPlatform platform;
-  HeadlessEngine engine(platform);
-  if (!engine.started()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnHeadlessEngine(argc, argv); }

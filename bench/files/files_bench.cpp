@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/headless_bench.h"
 #include "engine/headless_engine.h"
 #include "engine/tread.h"
 #include "platform/headless_backend.h"
@@ -119,14 +120,9 @@ bool WriteInputs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::HeadlessPlatform platform;
-  HeadlessEngine engine(platform);
-  if (!engine.started() || !WriteInputs()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = bench::RunOnHeadlessEngine(argc, argv, WriteInputs);
   std::remove(g_dwordFile.c_str());
   std::remove(g_lineFile.c_str());
   ::rmdir(g_dwordFile.substr(0, g_dwordFile.rfind('/')).c_str());
-  return 0;
+  return result;
 }

@@ -5,12 +5,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/core_state.h"
 #include "engine/headless_engine.h"
+#include "platform/gfx/device.h"
 #include "platform/headless_backend.h"
 
 namespace test {
+
+// A headless machine whose desktop is 16-bit, so the screen (and what is made in its format)
+// is R5G6B5.
+class Desktop16 final : public platform::HeadlessPlatform {
+ public:
+  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
+    return gfx::makeFixedDisplayModeSourceFor(gfx::Format::R5G6B5);
+  }
+};
 
 class HeadlessEngineTest : public ::testing::Test {
  protected:

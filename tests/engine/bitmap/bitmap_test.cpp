@@ -13,6 +13,7 @@
 #include "engine/core/core_state.h"
 #include "engine/display/display.h"
 #include "engine/headless_engine.h"
+#include "tests/engine/headless_engine_test.h"
 #include "engine/tread.h"
 #include "platform/gfx/pixel_format.h"
 
@@ -24,13 +25,7 @@ constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF0
                         kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 constexpr int kScratch = 257;  // the block the tests read pictures through
 
-// A headless machine whose desktop is 16-bit, so the screen and its bitmaps are R5G6B5.
-class Desktop16 final : public platform::HeadlessPlatform {
- public:
-  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
-    return gfx::makeFixedDisplayModeSourceFor(gfx::Format::R5G6B5);
-  }
-};
+using test::Desktop16;
 
 class Bitmaps : public ::testing::TestWithParam<int> {
  protected:

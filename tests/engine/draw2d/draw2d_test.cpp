@@ -18,6 +18,7 @@
 #include "engine/draw2d/draw2d_module.h"
 #include "engine/draw2d/draw2d_state.h"
 #include "engine/headless_engine.h"
+#include "tests/engine/headless_engine_test.h"
 #include "engine/tread.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/pixel_format.h"
@@ -39,13 +40,7 @@ void FillDisplayAndDraw2d(EntryTable& t) {
 
 void NoGame() {}
 
-// A headless machine whose desktop is 16-bit, so the windowed back buffer is R5G6B5.
-class Desktop16 final : public platform::HeadlessPlatform {
- public:
-  std::unique_ptr<gfx::DisplayModeSource> makeDisplayModes() override {
-    return gfx::makeFixedDisplayModeSourceFor(gfx::Format::R5G6B5);
-  }
-};
+using test::Desktop16;
 
 // ---- independent references ---------------------------------------------------------------
 
