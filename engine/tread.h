@@ -858,7 +858,7 @@ int BitmapWidth(int bitmap);
 int BitmapHeight(int bitmap);
 // bitmap -> its bits per pixel (the screen's, 16 or 32), -1 on error. Errors: 1001 1002.
 int BitmapDepth(int bitmap);
-// bitmap (0 the screen) -> none: drawing, pixel access and Text go into it from now on. Errors: 1001 1002.
+// bitmap (0 the screen) -> none: drawing, pixel access and Text go into it from now on. Errors: 1001 1002 1007.
 void SetCurrentBitmap(int bitmap);
 // none -> the bitmap drawing goes into (0 the screen). Errors: none.
 int CurrentBitmap();

@@ -23,22 +23,25 @@ struct Table {
 };
 
 // The file: the magic line, the count as a byte, then each entry's name as a line and its score
-// as a dword. Anything else (a missing, short or foreign file) reads as an empty table.
+// as a dword. Anything else (a missing, short, long or foreign file) reads as an empty table.
 Table Load() {
   Table table;
   if (!FileExist(kFileName)) return table;
   OpenToRead(1, kFileName);
   if (!FileOpen(1)) return table;
-  if (std::string(ReadString(1)) == kMagic) {
-    const int count = ReadByte(1);
-    for (int i = 0; i < count && i < kPlaces && !FileEnd(1); ++i) {
-      table.entries[i].name = ReadString(1);
-      table.entries[i].score = ReadDword(1);
-      table.count = i + 1;
-    }
+  Table read;
+  bool ours = std::string(ReadString(1)) == kMagic && !FileEnd(1);
+  read.count = ours ? ReadByte(1) : 0;
+  ours = ours && read.count <= kPlaces;
+  int bytes = static_cast<int>(std::string(kMagic).size()) + 2;
+  for (int i = 0; ours && i < read.count && !FileEnd(1); ++i) {
+    read.entries[i].name = ReadString(1);
+    read.entries[i].score = ReadDword(1);
+    bytes += static_cast<int>(read.entries[i].name.size()) + 5;
   }
   CloseFile(1);
-  return table;
+  // A cut entry reads short (a score cut off reads as 0), so the sizes must agree.
+  return ours && bytes == FileSize(kFileName) ? read : table;
 }
 
 // Written whole when closed: a failed save leaves the last table in place.

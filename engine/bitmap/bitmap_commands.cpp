@@ -107,6 +107,9 @@ int BitmapDepth(int bitmap) {
 void SetCurrentBitmap(int bitmap) {
   TA_COMMAND(bitmap);
   if (!Exists(bitmap)) return;
+  // A bitmap whose surface a rebuilt device could not make again holds its pixels but cannot
+  // be drawn into.
+  if (bitmap != 0 && !TheState().table.Find(bitmap)->surface) return ReportError(err::kBitmapMake);
   Target(bitmap);
 }
 

@@ -120,12 +120,26 @@ void RefreshD3D(std::int32_t phase) {
     // The display points drawing at the screen when it comes back.
     const std::int32_t was = s.current;
     s.current = 0;
-    if (was != 0) Target(was);
+    if (was == 0) return;
+    const BitmapRecord* r = s.table.Find(was);
+    if (s.onScreen && r && r->surface && s.core) {
+      // Seen by the present: the rest of the frame (the sprites' backdrop) is the screen's, and
+      // the frame's end points drawing back at the bitmap.
+      if (s.device) {
+        s.screenViewport = s.device->viewport();
+        s.screenViewportKept = true;
+      }
+      s.current = was;
+      s.core->currentBitmap = was;
+    } else {
+      Target(was);
+    }
   }
 }
 
 void DrawToScreen(std::int32_t on) {
   State& s = TheState();
+  s.onScreen = on != 0;
   if (s.current == 0 || !s.core) return;
   if (on) {
     gfx::Surface* back = s.core->backBufferSurface;

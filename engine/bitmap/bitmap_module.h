@@ -36,6 +36,9 @@ struct State {
   // The screen's viewport when drawing left it for a bitmap, put back when it returns.
   gfx::Viewport screenViewport{};
   bool screenViewportKept = false;
+  // Set while the frame draws its sprites and presents on the screen; a device rebuilt then
+  // leaves drawing on the screen until the frame gives it back.
+  bool onScreen = false;
   std::vector<std::uint8_t> handedOut;  // GetData's rows until the release call
 };
 

@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (width == 4 && data[1 + i] % 6 == 3) {
           const float f = ReadFloat(1);
           std::memcpy(&got, &f, sizeof got);
-          // A NaN may come back quieted; compare NaNs by kind only.
-          if (f != f) got = expected;
+          // A NaN in the file may come back quieted: then only the quiet bit may differ.
+          const bool fileNan = (expected & 0x7F800000u) == 0x7F800000u && (expected & 0x007FFFFFu);
+          if (fileNan) got = (got & ~0x00400000u) | (expected & 0x00400000u);
         } else if (width == 1) {
           got = static_cast<std::uint32_t>(ReadByte(1));
         } else if (width == 2) {
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  Check(FileEnd(1) == (at >= length), "the end-of-file query disagrees after the last read");
   CloseFile(1);
   Check(FileOpen(1) == 0, "a closed file stayed open");
   return 0;

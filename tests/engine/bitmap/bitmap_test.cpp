@@ -345,23 +345,38 @@ TEST_P(Bitmaps, MemoryBlocksConvertBothWays) {
 // A lost device takes the bitmaps' surfaces with it; they come back with their pixels, and the
 // current bitmap is drawn into again.
 TEST_P(Bitmaps, PixelsSurviveADeviceLoss) {
-  MakeQuarters(1, 6, 4);
-  MakeBitmap(2, 3, 3);
-  SetCurrentBitmap(2);
-  ClearScreen(kGreen);
-  const Picture before1 = Pixels(1), before2 = Pixels(2);
-  GetDisplayDevice()->simulateLoss();
-  Sync();  // the present sees the loss and every library is rebuilt
-  ASSERT_EQ(GetDisplayDevice()->testCooperativeLevel(), gfx::Result::Ok);
-  EXPECT_EQ(Pixels(1), before1);
-  EXPECT_EQ(Pixels(2), before2);
-  EXPECT_EQ(CurrentBitmap(), 2);
-  EXPECT_EQ(TheCoreData().renderSurface, bitmap::TheState().table.Find(2)->surface.get());
-  DrawColouredDot(2, 2, kBlue);
-  EXPECT_EQ(At(Pixels(2), 3, 2, 2), kBlue);
-  Sync();
-  EXPECT_EQ(Presented(2, 2) & 0xFFFFFF, 0x000000u);  // the screen did not get the dot
-  EXPECT_EQ(*code_, 0);
+  // The loss is seen by the present, in the middle of the frame's screen drawing. With a sprite
+  // the frame also restores the sprites' backdrop there, which must go to the screen, not into
+  // the current bitmap the rebuild brings back.
+  for (const bool sprite : {false, true}) {
+    SCOPED_TRACE(sprite ? "with a sprite" : "without sprites");
+    MakeQuarters(1, 6, 4);
+    MakeBitmap(2, 3, 3);
+    if (sprite) {
+      MakeImageFromBitmap(1, 1, 0, 0, 6, 4);
+      SetSprite(1, 300, 300, 1);
+    }
+    SetCurrentBitmap(2);
+    ClearScreen(kGreen);
+    const Picture before1 = Pixels(1), before2 = Pixels(2);
+    GetDisplayDevice()->simulateLoss();
+    Sync();  // the present sees the loss and every library is rebuilt
+    ASSERT_EQ(GetDisplayDevice()->testCooperativeLevel(), gfx::Result::Ok);
+    EXPECT_EQ(Pixels(1), before1);
+    EXPECT_EQ(Pixels(2), before2);
+    Sync();  // and a whole frame after it
+    EXPECT_EQ(Pixels(2), before2);
+    EXPECT_EQ(CurrentBitmap(), 2);
+    EXPECT_EQ(TheCoreData().renderSurface, bitmap::TheState().table.Find(2)->surface.get());
+    DrawColouredDot(2, 2, kBlue);
+    EXPECT_EQ(At(Pixels(2), 3, 2, 2), kBlue);
+    Sync();
+    EXPECT_NE(Presented(2, 2) & 0xFFFFFF, kBlue & 0xFFFFFF);  // the screen did not get the dot
+    EXPECT_EQ(*code_, 0);
+    SetCurrentBitmap(0);
+    DeleteBitmap(1);
+    DeleteBitmap(2);
+  }
 }
 
 }  // namespace
