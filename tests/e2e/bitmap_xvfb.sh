@@ -8,27 +8,13 @@ media=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=example_window.sh
+. "$(dirname "${BASH_SOURCE[0]}")/example_window.sh"
 
-cd "$media" || fail "no media folder $media"
-"$example" >"$work/out.txt" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --pid "$pid" 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { kill "$pid" 2>/dev/null; cat "$work/out.txt"; fail "no window"; }
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+start_example
 sleep 1
 import -window "$win" "$work/shot.png" || { kill "$pid"; fail "screenshot"; }
-xdotool key --window "$win" Escape
-for _ in $(seq 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "still running 2 s after Escape"; }
-wait "$pid" || { cat "$work/out.txt"; fail "exit code $?"; }
+end_with_escape
 
 pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
 # The minimap's frame (470,6)-(633,129) is black; inside it and on the world below, the
