@@ -862,9 +862,9 @@ int BitmapDepth(int bitmap);
 void SetCurrentBitmap(int bitmap);
 // none -> the bitmap drawing goes into (0 the screen). Errors: none.
 int CurrentBitmap();
-// from bitmap, to bitmap -> none: copies the whole picture, stretched to the other's size when they differ. Errors: 1001 1002.
+// from bitmap, to bitmap -> none: copies the whole picture, stretched to the other's size when they differ; nothing while pixel access is open on either. Errors: 1001 1002.
 void CopyBitmap(int from, int to);
-// from bitmap, left, top, right, bottom, to bitmap, left, top, right, bottom -> none: copies the area onto the other, stretched when the sizes differ; the two may overlap. Errors: 1001 1002 1008.
+// from bitmap, left, top, right, bottom, to bitmap, left, top, right, bottom -> none: copies the area onto the other, stretched when the sizes differ; the two may overlap; nothing while pixel access is open on either. Errors: 1001 1002 1008.
 void CopyBitmapArea(int from, int left, int top, int right, int bottom, int to, int toLeft, int toTop, int toRight, int toBottom);
 // image, bitmap (0 the screen), left, top, right, bottom -> none: makes the image from the area, opaque and not keyed. Errors: 501 1001 1002 1008 506.
 void MakeImageFromBitmap(int imageId, int bitmap, int left, int top, int right, int bottom);
