@@ -265,6 +265,17 @@ TEST_P(Bitmaps, CopiesWholeByAreaAndStretched) {
   CopyBitmapArea(0, 10, 10, 14, 12, 2, 0, 0, 4, 2);
   EXPECT_EQ(Pixels(2), Pixels(1));
   EXPECT_EQ(*code_, 0);
+  // Nothing onto a bitmap with pixel access open, and the copy goes through once it is closed.
+  MakeBitmap(4, 4, 2);
+  SetCurrentBitmap(4);
+  LockPixels();
+  CopyBitmap(1, 4);
+  UnlockPixels();
+  SetCurrentBitmap(0);
+  EXPECT_EQ(Pixels(4), Picture(8, kBlack));
+  CopyBitmap(1, 4);
+  EXPECT_EQ(Pixels(4), Pixels(1));
+  EXPECT_EQ(*code_, 0);
 }
 
 TEST_P(Bitmaps, ImagesFromAreasOfBitmapsAndTheScreen) {
