@@ -5,7 +5,7 @@
 #   update-pictures.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)  # absolute: each example runs in a folder of its own
 cmake --build "$build" --target $(sed -n 's/^\([^:]*\):.*/example-\1/p' "$build/examples/examples.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
