@@ -315,9 +315,8 @@ int GamepadExist(int pad) {
 
 const char* GamepadName(int pad) {
   TA_COMMAND(pad);
-  std::string name;
-  if (Pad(pad) && g_input.devices) name = g_input.devices->padName(pad - 1);
-  return CoreReturnString(&g_input.lastPadName, name.c_str());
+  const keyboard::PadState* p = Pad(pad);
+  return CoreReturnString(&g_input.lastPadName, p ? p->name.c_str() : "");
 }
 
 int GamepadButton(int pad, int button) {
@@ -355,12 +354,14 @@ int GamepadHat(int pad) {
 
 int GamepadHasRumble(int pad) {
   TA_COMMAND(pad);
-  return Pad(pad) && g_input.devices && g_input.devices->padCanRumble(pad - 1) ? 1 : 0;
+  const keyboard::PadState* p = Pad(pad);
+  return p && p->rumble ? 1 : 0;
 }
 
 void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds) {
   TA_COMMAND(pad, lowStrength, highStrength, milliseconds);
-  if (!Pad(pad)) return;
+  const keyboard::PadState* p = Pad(pad);
+  if (!p) return;
   if (lowStrength < 0 || lowStrength > 100 || highStrength < 0 || highStrength > 100) {
     ReportError(err::kForceMagnitude);
     return;
@@ -374,7 +375,9 @@ void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds)
     return static_cast<std::uint16_t>(milliseconds == 0 ? 0 : percent * 65535 / 100);
   };
   const auto ms = static_cast<std::uint32_t>(std::min(milliseconds, kLongestRumbleMs));
-  if (!g_input.devices ||
-      !g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms))
-    ReportError(err::kNoForceFeedback);
+  const bool ran = p->rumble && g_input.devices &&
+                   g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms);
+  // Per frame the answer follows the frame's pads alone, so a replay, whose pads never fail,
+  // records the same codes as the run it replays.
+  if (g_input.keysPerFrame ? !p->rumble : !ran) ReportError(err::kNoForceFeedback);
 }

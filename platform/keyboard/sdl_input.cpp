@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/keyboard/input_devices.h"
 #include "platform/keyboard/scan_codes.h"
@@ -96,6 +97,8 @@ class SdlInputDevices final : public InputDevices {
       if (!c) continue;
       PadState& p = out[static_cast<std::size_t>(slot)];
       p.connected = true;
+      p.name = pads_[static_cast<std::size_t>(slot)].name;
+      p.rumble = SDL_GameControllerHasRumble(c);
       for (int b = 0; b < kPadButtons && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
         if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
           p.buttons |= 1u << b;
@@ -103,17 +106,6 @@ class SdlInputDevices final : public InputDevices {
         p.axes[static_cast<std::size_t>(a)] =
             axisValue(a, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)));
     }
-  }
-
-  std::string padName(int slot) override {
-    SDL_GameController* c = controller(slot);
-    const char* name = c ? SDL_GameControllerName(c) : nullptr;
-    return c ? (name && *name ? name : "Gamepad") : "";
-  }
-
-  bool padCanRumble(int slot) override {
-    SDL_GameController* c = controller(slot);
-    return c && SDL_GameControllerHasRumble(c);
   }
 
   bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) override {
@@ -125,6 +117,7 @@ class SdlInputDevices final : public InputDevices {
   struct Pad {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
+    std::string name;
   };
 
   // The raw range (-32768..32767, triggers 0..32767) in thousandths of full deflection.
@@ -155,7 +148,10 @@ class SdlInputDevices final : public InputDevices {
         continue;
       auto free = std::find_if(pads_.begin(), pads_.end(), [](const Pad& p) { return !p.controller; });
       if (free == pads_.end()) return;
-      if (SDL_GameController* c = SDL_GameControllerOpen(i)) *free = Pad{c, id};
+      if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
+        const char* name = SDL_GameControllerName(c);
+        *free = Pad{c, id, name && *name ? name : "Gamepad"};
+      }
     }
   }
 
