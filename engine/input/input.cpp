@@ -174,6 +174,7 @@ void InputPassCoreData(CoreData* data) {
 }
 
 void InputUpdate() {
+  if (g_input.devices) g_input.devices->newFrame();
   if (!g_input.keysPerFrame) return;
   ReadDevice();
   std::memcpy(g_input.frameKeys, g_input.keys, sizeof g_input.keys);

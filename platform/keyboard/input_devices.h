@@ -49,6 +49,8 @@ class InputDevices {
   // show there. Every slot is written, a connected pad with its name and whether it can rumble;
   // pads are read whatever has the foreground.
   virtual void readPads(PadSet& out) = 0;
+  // A new frame began: devices that poll pads at most once a frame may poll again.
+  virtual void newFrame() {}
   // Runs the low- and high-frequency motors at these strengths (0 to 65535) for `ms`
   // milliseconds, replacing any rumble in progress (0 ms stops it); false when the pad cannot.
   virtual bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) = 0;
