@@ -1,5 +1,5 @@
-// Keyboard, mouse and gamepad queries. Every query reads the device at the moment it is called;
-// there is no per-frame polling.
+// Keyboard, mouse and gamepad queries. Every query reads the device at the moment it is called
+// (a desktop polls its gamepads once a frame), unless recording asks for the frame's state.
 #include <algorithm>
 #include <cstring>
 #include <limits>
