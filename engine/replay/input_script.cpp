@@ -127,7 +127,7 @@ bool ParsePad(const std::string& text, std::size_t at, int& slot, keyboard::PadS
     first = false;
     const auto eq = word.find('=');
     const std::string name = word.substr(0, eq);
-    const auto named_ = [&name](const char* n) { return strcasecmp(n, name.c_str()) == 0; };
+    const auto isName = [&name](const char* n) { return strcasecmp(n, name.c_str()) == 0; };
     if (strcasecmp(word.c_str(), "rumble") == 0) {
       pad.rumble = named = true;
       continue;
@@ -139,7 +139,7 @@ bool ParsePad(const std::string& text, std::size_t at, int& slot, keyboard::PadS
     }
     if (eq == std::string::npos) {
       const auto* b = std::find_if(std::begin(keyboard::kPadButtonNames),
-                                   std::end(keyboard::kPadButtonNames), named_);
+                                   std::end(keyboard::kPadButtonNames), isName);
       if (b == std::end(keyboard::kPadButtonNames)) {
         why = "unknown pad button: " + Quoted(word);
         return false;
@@ -148,7 +148,7 @@ bool ParsePad(const std::string& text, std::size_t at, int& slot, keyboard::PadS
       continue;
     }
     const auto* a = std::find_if(std::begin(keyboard::kPadAxisNames),
-                                 std::end(keyboard::kPadAxisNames), named_);
+                                 std::end(keyboard::kPadAxisNames), isName);
     if (a == std::end(keyboard::kPadAxisNames)) {
       why = "unknown pad axis: " + Quoted(word);
       return false;
