@@ -1,5 +1,5 @@
-// Keyboard, mouse and gamepad queries. Every query reads the device at the moment it is called;
-// there is no per-frame polling.
+// Keyboard, mouse and gamepad queries. Every query reads the device at the moment it is called
+// (a desktop polls its gamepads once a frame), unless recording asks for the frame's state.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -174,6 +174,7 @@ void InputPassCoreData(CoreData* data) {
 }
 
 void InputUpdate() {
+  if (g_input.devices) g_input.devices->newFrame();
   if (!g_input.keysPerFrame) return;
   ReadDevice();
   std::memcpy(g_input.frameKeys, g_input.keys, sizeof g_input.keys);
@@ -315,9 +316,8 @@ int GamepadExist(int pad) {
 
 const char* GamepadName(int pad) {
   TA_COMMAND(pad);
-  std::string name;
-  if (Pad(pad) && g_input.devices) name = g_input.devices->padName(pad - 1);
-  return CoreReturnString(&g_input.lastPadName, name.c_str());
+  const keyboard::PadState* p = Pad(pad);
+  return CoreReturnString(&g_input.lastPadName, p ? p->name.c_str() : "");
 }
 
 int GamepadButton(int pad, int button) {
@@ -355,12 +355,14 @@ int GamepadHat(int pad) {
 
 int GamepadHasRumble(int pad) {
   TA_COMMAND(pad);
-  return Pad(pad) && g_input.devices && g_input.devices->padCanRumble(pad - 1) ? 1 : 0;
+  const keyboard::PadState* p = Pad(pad);
+  return p && p->rumble ? 1 : 0;
 }
 
 void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds) {
   TA_COMMAND(pad, lowStrength, highStrength, milliseconds);
-  if (!Pad(pad)) return;
+  const keyboard::PadState* p = Pad(pad);
+  if (!p) return;
   if (lowStrength < 0 || lowStrength > 100 || highStrength < 0 || highStrength > 100) {
     ReportError(err::kForceMagnitude);
     return;
@@ -374,7 +376,9 @@ void RumbleGamepad(int pad, int lowStrength, int highStrength, int milliseconds)
     return static_cast<std::uint16_t>(milliseconds == 0 ? 0 : percent * 65535 / 100);
   };
   const auto ms = static_cast<std::uint32_t>(std::min(milliseconds, kLongestRumbleMs));
-  if (!g_input.devices ||
-      !g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms))
-    ReportError(err::kNoForceFeedback);
+  const bool ran = p->rumble && g_input.devices &&
+                   g_input.devices->rumblePad(pad - 1, motor(lowStrength), motor(highStrength), ms);
+  // Per frame the answer follows the frame's pads alone, so a replay, whose pads never fail,
+  // records the same codes as the run it replays.
+  if (g_input.keysPerFrame ? !p->rumble : !ran) ReportError(err::kNoForceFeedback);
 }

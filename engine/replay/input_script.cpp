@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <strings.h>
 
 #include "platform/keyboard/scan_codes.h"
 
 namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
 
 // A word of a script as an error line shows it: the script may come from someone else, so
 // control bytes are written as \xNN rather than sent to the terminal, and a long word is cut.
@@ -19,7 +24,6 @@ std::string Quoted(const std::string& word) {
   for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
     const auto c = static_cast<unsigned char>(word[i]);
     if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-      static const char kHex[] = "0123456789abcdef";
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -32,12 +36,76 @@ std::string Quoted(const std::string& word) {
   return out;
 }
 
-// The rest of a pad line after "FRAME pad": the number, then "off" or buttons and AXIS=VALUE.
-bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std::string& why) {
+// Where a line's comment starts: the first '#' outside a quoted pad name.
+std::size_t CommentStart(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (quoted && line[i] == '\\') ++i;
+    else if (line[i] == '"') quoted = !quoted;
+    else if (!quoted && line[i] == '#') return i;
+  }
+  return std::string::npos;
+}
+
+// The next word of `text` from `at`; a quoted part may hold spaces. False at the end.
+bool NextWord(const std::string& text, std::size_t& at, std::string& word) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  if (at >= text.size()) return false;
+  const std::size_t from = at;
+  bool quoted = false;
+  for (; at < text.size(); ++at) {
+    if (quoted && text[at] == '\\' && at + 1 < text.size()) ++at;
+    else if (text[at] == '"') quoted = !quoted;
+    else if (!quoted && std::isspace(static_cast<unsigned char>(text[at]))) break;
+  }
+  word = text.substr(from, at - from);
+  return true;
+}
+
+int HexDigit(char c) {
+  const char* d = std::strchr(kHex, std::tolower(static_cast<unsigned char>(c)));
+  return c != '\0' && d ? static_cast<int>(d - kHex) : -1;
+}
+
+// A quoted name: "...", with \" \\ and \xNN for any other byte.
+bool ParseName(const std::string& value, std::string& name, std::string& why) {
+  name.clear();
+  why = "pad name must be in quotes, with \\\", \\\\ or \\xNN for other bytes: " + Quoted(value);
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+    char c = value[i];
+    if (c == '"') return false;
+    if (c == '\\') {
+      const char e = i + 2 < value.size() ? value[i + 1] : '\0';
+      if (e == '"' || e == '\\') {
+        c = e;
+        i += 1;
+      } else if (e == 'x' && i + 3 < value.size() && HexDigit(value[i + 2]) >= 0 &&
+                 HexDigit(value[i + 3]) >= 0) {
+        c = static_cast<char>(HexDigit(value[i + 2]) * 16 + HexDigit(value[i + 3]));
+        i += 3;
+      } else {
+        return false;
+      }
+    }
+    if (c == '\0') {
+      why = "pad name may not hold a zero byte: " + Quoted(value);
+      return false;
+    }
+    name += c;
+  }
+  return true;
+}
+
+// The rest of a pad line after "FRAME pad": the number, then "off" or buttons, AXIS=VALUE,
+// name="..." and rumble. `named` tells whether the line said who the pad is.
+bool ParsePad(const std::string& text, std::size_t at, int& slot, keyboard::PadState& pad,
+              bool& named, std::string& why) {
   std::string word;
   char* end = nullptr;
   errno = 0;
-  const long number = (words >> word) ? std::strtol(word.c_str(), &end, 10) : 0;
+  named = false;
+  const long number = NextWord(text, at, word) ? std::strtol(word.c_str(), &end, 10) : 0;
   if (word.empty() || *end != '\0' || errno != 0 || number < 1 || number > keyboard::kMaxPads) {
     why = "pad takes a number from 1 to " + std::to_string(keyboard::kMaxPads) +
           (word.empty() ? std::string() : ": " + Quoted(word));
@@ -47,10 +115,10 @@ bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std
   pad = keyboard::PadState{};
   pad.connected = true;
   bool first = true;
-  while (words >> word) {
+  while (NextWord(text, at, word)) {
     if (first && strcasecmp(word.c_str(), "off") == 0) {
       pad = keyboard::PadState{};
-      if (words >> word) {
+      if (NextWord(text, at, word)) {
         why = "nothing may follow off: " + Quoted(word);
         return false;
       }
@@ -59,10 +127,19 @@ bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std
     first = false;
     const auto eq = word.find('=');
     const std::string name = word.substr(0, eq);
-    const auto named = [&name](const char* n) { return strcasecmp(n, name.c_str()) == 0; };
+    const auto isName = [&name](const char* n) { return strcasecmp(n, name.c_str()) == 0; };
+    if (strcasecmp(word.c_str(), "rumble") == 0) {
+      pad.rumble = named = true;
+      continue;
+    }
+    if (eq != std::string::npos && strcasecmp(name.c_str(), "name") == 0) {
+      if (!ParseName(word.substr(eq + 1), pad.name, why)) return false;
+      named = true;
+      continue;
+    }
     if (eq == std::string::npos) {
       const auto* b = std::find_if(std::begin(keyboard::kPadButtonNames),
-                                   std::end(keyboard::kPadButtonNames), named);
+                                   std::end(keyboard::kPadButtonNames), isName);
       if (b == std::end(keyboard::kPadButtonNames)) {
         why = "unknown pad button: " + Quoted(word);
         return false;
@@ -71,7 +148,7 @@ bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std
       continue;
     }
     const auto* a = std::find_if(std::begin(keyboard::kPadAxisNames),
-                                 std::end(keyboard::kPadAxisNames), named);
+                                 std::end(keyboard::kPadAxisNames), isName);
     if (a == std::end(keyboard::kPadAxisNames)) {
       why = "unknown pad axis: " + Quoted(word);
       return false;
@@ -91,6 +168,20 @@ bool ParsePad(std::istringstream& words, int& slot, keyboard::PadState& pad, std
   return true;
 }
 
+// A pad line that does not say who the pad is keeps who it was on the line before, while it
+// stays connected; so a recording names a pad once, not on every change.
+void CarryIdentity(std::map<std::uint32_t, keyboard::PadState>& lines,
+                   const std::set<std::uint32_t>& unnamed) {
+  const keyboard::PadState* before = nullptr;
+  for (auto& [frame, pad] : lines) {
+    if (pad.connected && before && before->connected && unnamed.count(frame)) {
+      pad.name = before->name;
+      pad.rumble = before->rumble;
+    }
+    before = &pad;
+  }
+}
+
 }  // namespace
 
 bool InputScript::parse(const std::string& text, std::string* error) {
@@ -100,9 +191,10 @@ bool InputScript::parse(const std::string& text, std::string* error) {
   changes.clear();
   for (auto& p : pads) p.clear();
   seed.reset();
+  std::array<std::set<std::uint32_t>, keyboard::kMaxPads> unnamed;
   while (std::getline(lines, line)) {
     ++number;
-    const auto hash = line.find('#');
+    const auto hash = CommentStart(line);
     if (hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string word;
@@ -130,12 +222,19 @@ bool InputScript::parse(const std::string& text, std::string* error) {
     if ((words >> word) && strcasecmp(word.c_str(), "pad") == 0) {
       int slot = 0;
       keyboard::PadState pad;
+      bool named = false;
       std::string why;
-      if (!ParsePad(words, slot, pad, why)) {
+      const auto rest = words.tellg();
+      if (!ParsePad(line, rest < 0 ? line.size() : static_cast<std::size_t>(rest), slot, pad, named, why)) {
         if (error) *error = "line " + std::to_string(number) + ": " + why;
         return false;
       }
-      pads[static_cast<std::size_t>(slot)][static_cast<std::uint32_t>(frame)] = pad;
+      const auto at = static_cast<std::size_t>(slot);
+      pads[at][static_cast<std::uint32_t>(frame)] = pad;
+      if (named)
+        unnamed[at].erase(static_cast<std::uint32_t>(frame));
+      else
+        unnamed[at].insert(static_cast<std::uint32_t>(frame));
       continue;
     }
     words.clear();
@@ -153,6 +252,8 @@ bool InputScript::parse(const std::string& text, std::string* error) {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     changes[static_cast<std::uint32_t>(frame)] = keys;
   }
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot)
+    CarryIdentity(pads[static_cast<std::size_t>(slot)], unnamed[static_cast<std::size_t>(slot)]);
   return true;
 }
 
@@ -190,9 +291,29 @@ std::string FormatScriptLine(std::uint32_t frame, const KeySet& keys) {
   return line;
 }
 
-std::string FormatPadLine(std::uint32_t frame, int slot, const keyboard::PadState& pad) {
+std::string FormatPadLine(std::uint32_t frame, int slot, const keyboard::PadState& pad,
+                          const keyboard::PadState* before) {
   std::string line = std::to_string(frame) + " pad " + std::to_string(slot + 1);
   if (!pad.connected) return line + " off";
+  // Who the pad is, when it differs from what a line without it would carry over.
+  const bool carried = before && before->connected;
+  const std::string& wasName = carried ? before->name : std::string();
+  const bool wasRumble = carried && before->rumble;
+  if (pad.name != wasName || pad.rumble != wasRumble) {
+    line += " name=\"";
+    for (const char ch : pad.name) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '#') {
+        line += "\\x";
+        line += kHex[c >> 4];
+        line += kHex[c & 15];
+      } else {
+        line += ch;
+      }
+    }
+    line += '"';
+    if (pad.rumble) line += " rumble";
+  }
   for (int b = 0; b < keyboard::kPadButtons; ++b)
     if (pad.held(b)) line += std::string(" ") + keyboard::kPadButtonNames[b];
   for (int a = 0; a < keyboard::kPadAxes; ++a)

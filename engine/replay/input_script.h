@@ -6,6 +6,9 @@
 // "pad", the pad's number (1 to 8), then its held buttons and its axes away from rest
 // ("30 pad 1 A LeftX=-1000 RightTrigger=500"), or "off" for a pad unplugged. A pad no line
 // has named yet is not connected; a bare "30 pad 2" plugs pad 2 in with nothing held.
+// A pad line may also say who the pad is: name="Pad X" (\" \\ and \xNN inside the quotes) and
+// "rumble" for one with motors; a line saying neither keeps the pad's name and rumble from its
+// line before, while it stays connected, and a pad never named is the device's own.
 #pragma once
 
 #include <array>
@@ -39,7 +42,9 @@ KeySet HeldKeys(const std::uint8_t* state);
 
 // "120 Up Space".
 std::string FormatScriptLine(std::uint32_t frame, const KeySet& keys);
-// "120 pad 1 A LeftX=-1000" for the pad in `slot` (0 is pad 1).
-std::string FormatPadLine(std::uint32_t frame, int slot, const keyboard::PadState& pad);
+// "120 pad 1 A LeftX=-1000" for the pad in `slot` (0 is pad 1), with its name and rumble when
+// they are not what the pad's line before (`before`, null for none) carries over.
+std::string FormatPadLine(std::uint32_t frame, int slot, const keyboard::PadState& pad,
+                          const keyboard::PadState* before = nullptr);
 // "seed 1234".
 std::string FormatSeedLine(int seed);

@@ -31,7 +31,7 @@ void KeyRecorder::pads(std::uint32_t number, const keyboard::PadSet& pads) {
     const keyboard::PadState& now = pads[static_cast<std::size_t>(slot)];
     keyboard::PadState& last = lastPads_[static_cast<std::size_t>(slot)];
     if (now == last) continue;
-    put(FormatPadLine(number, slot, now) + "\n");
+    put(FormatPadLine(number, slot, now, &last) + "\n");
     last = now;
   }
 }

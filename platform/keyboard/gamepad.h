@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace keyboard {
 
@@ -18,6 +19,9 @@ struct PadState {
   bool connected = false;
   std::uint32_t buttons = 0;  // bit n set while button n is held
   std::array<std::int16_t, kPadAxes> axes{};
+  // Who the pad is, taken with its buttons so a frame's answers all come from one reading.
+  std::string name;     // "" lets the device name it
+  bool rumble = false;  // has rumble motors
 
   bool operator==(const PadState&) const = default;
   bool held(int button) const { return (buttons >> button) & 1u; }

@@ -47,15 +47,19 @@ class HeadlessInputDevices final : public InputDevices {
     return ReadResult::Ok;
   }
 
-  void readPads(PadSet& out) override { out = system_.inputState().pads; }
-  std::string padName(int slot) override {
-    if (slot < 0 || slot >= kMaxPads || !system_.inputState().pads[static_cast<std::size_t>(slot)].connected)
-      return {};
-    return "Scripted gamepad " + std::to_string(slot + 1);
+  void readPads(PadSet& out) override {
+    out = system_.inputState().pads;
+    for (int slot = 0; slot < kMaxPads; ++slot) {
+      PadState& p = out[static_cast<std::size_t>(slot)];
+      if (p.connected && p.name.empty()) p.name = "Scripted gamepad " + std::to_string(slot + 1);
+    }
   }
-  // Scripted pads have no motors.
-  bool padCanRumble(int) override { return false; }
-  bool rumblePad(int, std::uint16_t, std::uint16_t, std::uint32_t) override { return false; }
+  // A scripted pad that has motors takes the rumble and does nothing with it.
+  bool rumblePad(int slot, std::uint16_t, std::uint16_t, std::uint32_t) override {
+    if (slot < 0 || slot >= kMaxPads) return false;
+    const PadState& p = system_.inputState().pads[static_cast<std::size_t>(slot)];
+    return p.connected && p.rumble;
+  }
 
  private:
   struct Device {

@@ -46,12 +46,11 @@ class InputDevices {
 
   // Gamepads, in slots 0 to kMaxPads - 1: a pad keeps its slot while it stays connected and a
   // newly connected one takes the lowest free slot, so pads plugged in or out between two reads
-  // show there. Every slot is written; pads are read whatever has the foreground.
+  // show there. Every slot is written, a connected pad with its name and whether it can rumble;
+  // pads are read whatever has the foreground.
   virtual void readPads(PadSet& out) = 0;
-  // The name of the pad in a slot, "" for an empty slot.
-  virtual std::string padName(int slot) = 0;
-  // Whether the pad in a slot has rumble motors.
-  virtual bool padCanRumble(int slot) = 0;
+  // A new frame began: devices that poll pads at most once a frame may poll again.
+  virtual void newFrame() {}
   // Runs the low- and high-frequency motors at these strengths (0 to 65535) for `ms`
   // milliseconds, replacing any rumble in progress (0 ms stops it); false when the pad cannot.
   virtual bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) = 0;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string>
 
 #include "platform/keyboard/input_devices.h"
 #include "platform/keyboard/scan_codes.h"
@@ -18,6 +20,8 @@ namespace keyboard {
 namespace {
 
 constexpr int kWheelNotch = 120;
+constexpr Uint64 kRescanMs = 50;
+constexpr Uint64 kRetryOpenMs = 1000;
 
 class SdlInputDevices final : public InputDevices {
  public:
@@ -88,14 +92,23 @@ class SdlInputDevices final : public InputDevices {
   void readPads(PadSet& out) override {
     out = PadSet{};
     if (!padsReady_) return;
-    SDL_PumpEvents();
-    SDL_GameControllerUpdate();
-    seatPads();
+    // Polling the pads costs an event pump and a device scan: once a frame, not once a query.
+    // A game that asks without drawing frames still sees its pads change, a few times a second.
+    const Uint64 now = SDL_GetTicks64();
+    if (scanDue_ || now - lastScan_ >= kRescanMs) {
+      SDL_PumpEvents();
+      SDL_GameControllerUpdate();
+      seatPads(now);
+      scanDue_ = false;
+      lastScan_ = now;
+    }
     for (int slot = 0; slot < kMaxPads; ++slot) {
       SDL_GameController* c = pads_[static_cast<std::size_t>(slot)].controller;
       if (!c) continue;
       PadState& p = out[static_cast<std::size_t>(slot)];
       p.connected = true;
+      p.name = pads_[static_cast<std::size_t>(slot)].name;
+      p.rumble = SDL_GameControllerHasRumble(c);
       for (int b = 0; b < kPadButtons && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
         if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
           p.buttons |= 1u << b;
@@ -105,16 +118,7 @@ class SdlInputDevices final : public InputDevices {
     }
   }
 
-  std::string padName(int slot) override {
-    SDL_GameController* c = controller(slot);
-    const char* name = c ? SDL_GameControllerName(c) : nullptr;
-    return c ? (name && *name ? name : "Gamepad") : "";
-  }
-
-  bool padCanRumble(int slot) override {
-    SDL_GameController* c = controller(slot);
-    return c && SDL_GameControllerHasRumble(c);
-  }
+  void newFrame() override { scanDue_ = true; }
 
   bool rumblePad(int slot, std::uint16_t low, std::uint16_t high, std::uint32_t ms) override {
     SDL_GameController* c = controller(slot);
@@ -125,6 +129,7 @@ class SdlInputDevices final : public InputDevices {
   struct Pad {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
+    std::string name;
   };
 
   // The raw range (-32768..32767, triggers 0..32767) in thousandths of full deflection.
@@ -140,7 +145,7 @@ class SdlInputDevices final : public InputDevices {
 
   // Frees the slots of pads unplugged and seats new ones in the lowest free slots, so a pad
   // keeps its number while it stays connected.
-  void seatPads() {
+  void seatPads(Uint64 now) {
     for (Pad& p : pads_) {
       if (p.controller && !SDL_GameControllerGetAttached(p.controller)) {
         SDL_GameControllerClose(p.controller);
@@ -148,15 +153,28 @@ class SdlInputDevices final : public InputDevices {
       }
     }
     const int devices = SDL_NumJoysticks();
+    std::map<SDL_JoystickID, Uint64> failed;  // only pads still plugged in are remembered
     for (int i = 0; i < devices; ++i) {
       if (!SDL_IsGameController(i)) continue;
       const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
       if (id < 0 || std::any_of(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; }))
         continue;
       auto free = std::find_if(pads_.begin(), pads_.end(), [](const Pad& p) { return !p.controller; });
-      if (free == pads_.end()) return;
-      if (SDL_GameController* c = SDL_GameControllerOpen(i)) *free = Pad{c, id};
+      if (free == pads_.end()) break;
+      // A pad that would not open is tried again once a second, not on every scan.
+      const auto tried = failedOpens_.find(id);
+      if (tried != failedOpens_.end() && now - tried->second < kRetryOpenMs) {
+        failed.insert(*tried);
+        continue;
+      }
+      if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
+        const char* name = SDL_GameControllerName(c);
+        *free = Pad{c, id, name && *name ? name : "Gamepad"};
+      } else {
+        failed[id] = now;
+      }
     }
+    failedOpens_ = std::move(failed);
   }
 
   struct Device {
@@ -194,6 +212,9 @@ class SdlInputDevices final : public InputDevices {
   Device keyboard_, mouse_;
   bool padsReady_ = false;
   std::array<Pad, kMaxPads> pads_{};
+  bool scanDue_ = true;
+  Uint64 lastScan_ = 0;
+  std::map<SDL_JoystickID, Uint64> failedOpens_;  // when each pad last failed to open
   std::atomic<std::int64_t> wheel_{0};
   std::atomic<std::uint64_t> focusLosses_{0};
 };

@@ -264,6 +264,9 @@ void HeadlessWindowSystem::setPad(int slot, const keyboard::PadState& pad) {
   for (int a = 0; a < keyboard::kPadAxes; ++a)
     held.axes[a] = static_cast<std::int16_t>(
         std::clamp<int>(pad.axes[a], keyboard::axisLowest(a), keyboard::kAxisFull));
+  // A name is a C string to the game: it ends at a zero byte.
+  held.name = pad.name.substr(0, pad.name.find('\0'));
+  held.rumble = pad.rumble;
 }
 
 void HeadlessWindowSystem::takeMouseMotion(std::int32_t& dx, std::int32_t& dy, std::int32_t& dz) {

@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   if (script.seed) again += FormatSeedLine(*script.seed) + "\n";
   for (const auto& [frame, keys] : script.changes) again += FormatScriptLine(frame, keys) + "\n";
-  for (int slot = 0; slot < keyboard::kMaxPads; ++slot)
-    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)])
-      again += FormatPadLine(frame, slot, pad) + "\n";
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot) {
+    const keyboard::PadState* before = nullptr;
+    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)]) {
+      again += FormatPadLine(frame, slot, pad, before) + "\n";
+      before = &pad;
+    }
+  }
   InputScript back;
   if (!back.parse(again, &error) || back.changes != script.changes || back.pads != script.pads ||
       back.seed != script.seed)

@@ -76,6 +76,7 @@ void PadGame() {
   Rumble rumble;
   {
     VirtualPad a("Virtual pad A", &rumble);
+    Sync();  // pads are polled once a frame
     EXPECT_EQ(GamepadCount(), 1);
     EXPECT_EQ(GamepadExist(1), 1);
     EXPECT_STREQ(GamepadName(1), "Virtual pad A");
@@ -86,6 +87,7 @@ void PadGame() {
     a.axis(SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MIN);
     a.axis(SDL_CONTROLLER_AXIS_LEFTY, 16384);
     a.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MAX);
+    Sync();
     EXPECT_EQ(GamepadButton(1, 0), 1);
     EXPECT_EQ(GamepadButton(1, 1), 0);
     EXPECT_EQ(GamepadHat(1), 45);
@@ -95,6 +97,7 @@ void PadGame() {
     EXPECT_EQ(GamepadAxis(1, 5), 1000);
     Sync();
     a.button(SDL_CONTROLLER_BUTTON_A, false);
+    Sync();
     EXPECT_EQ(GamepadButton(1, 0), 0);
 
     EXPECT_EQ(GamepadHasRumble(1), 1);
@@ -115,6 +118,7 @@ void PadGame() {
 
     VirtualPad b("Virtual pad B", nullptr);
     b.button(SDL_CONTROLLER_BUTTON_Y, true);
+    Sync();
     EXPECT_EQ(GamepadCount(), 2);
     EXPECT_STREQ(GamepadName(2), "Virtual pad B");
     EXPECT_EQ(GamepadHasRumble(2), 0);
@@ -133,9 +137,11 @@ void PadGame() {
     EXPECT_EQ(RuntimeError(), 4003);
 
     VirtualPad c("Virtual pad C", nullptr);  // takes the lowest free number
+    Sync();
     EXPECT_STREQ(GamepadName(1), "Virtual pad C");
     EXPECT_STREQ(GamepadName(2), "Virtual pad B");
   }
+  Sync();
   EXPECT_EQ(GamepadCount(), 0);
 }
 

@@ -3,14 +3,20 @@
 #include <array>
 #include <climits>
 #include <functional>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/core_data.h"
 #include "engine/core/core_services.h"
 #include "engine/core/core_state.h"
 #include "engine/headless_engine.h"
 #include "engine/input/input_module.h"
+#include "engine/replay/key_recorder.h"
 #include "engine/tread.h"
+#include "tests/private_folder.h"
 
 namespace {
 
@@ -285,6 +291,7 @@ TEST_F(Input, BadPadArgumentsRecordTheFirstFailingCheck) {
   }
   EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(9), ""); }), 4002);
   EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(2), ""); }), 4003);
+  EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(1), "Scripted gamepad 1"); }), 0);
 
   const struct {
     int pad, low, high, ms;
@@ -309,6 +316,95 @@ TEST_F(Input, PadsPerFrameAnswerFromTheFrameStep) {
   EXPECT_TRUE(InputFramePads()[0].connected);
   InputUpdate();
   EXPECT_EQ(GamepadExist(1), 0);
+
+  // Unplugged after the frame step: the frame's pad keeps its name and motors.
+  keyboard::PadState named = MakePad(0);
+  named.name = "Frame pad";
+  named.rumble = true;
+  ws.setPad(0, named);
+  InputUpdate();
+  ws.setPad(0, keyboard::PadState{});
+  EXPECT_EQ(CodeOf([] { EXPECT_STREQ(GamepadName(1), "Frame pad"); }), 0);
+  EXPECT_EQ(GamepadHasRumble(1), 1);
+  EXPECT_EQ(CodeOf([] { RumbleGamepad(1, 50, 50, 100); }), 0);
+  InputKeysPerFrame(false);
+  EXPECT_EQ(CodeOf([] { RumbleGamepad(1, 50, 50, 100); }), 4003);
+}
+
+// What a game sees of its pads each frame of a recorded run, and of the replay of that recording.
+std::string PadAnswers() {
+  std::ostringstream out;
+  for (int pad = 1; pad <= 2; ++pad) {
+    TheCoreState().runtimeError = 0;
+    out << pad << ":" << GamepadExist(pad);
+    if (!GamepadExist(pad)) continue;
+    out << " [" << GamepadName(pad) << "] " << GamepadHasRumble(pad) << " " << GamepadButton(pad, 0);
+    RumbleGamepad(pad, 40, 60, 200);
+    out << " " << TheCoreState().runtimeError << "; ";
+  }
+  return out.str();
+}
+
+// Pads recorded with their names and motors replay to the same answers, whatever bytes the
+// names hold and however the pads change.
+TEST_F(Input, RecordedPadsReplayWithTheirNamesAndRumble) {
+  const auto pad = [](const std::string& name, bool rumble, std::uint32_t buttons = 0) {
+    keyboard::PadState p = MakePad(buttons);
+    p.name = name;
+    p.rumble = rumble;
+    return p;
+  };
+  const keyboard::PadState off{};
+  // Pads 1 and 2 in each frame, as the devices report them.
+  const std::vector<std::array<keyboard::PadState, 2>> frames = {
+      {pad("Pad X", true), off},
+      {pad("Pad X", true, 1), pad("Quote \"q\" back\\slash # hash", false)},
+      {pad("Pad X", true, 0), pad("Quote \"q\" back\\slash # hash", false, 1)},
+      {pad("Pad X", false), pad("ctl\x01\t\x7f\xc3\xa9 =\"", true)},  // rumble lost, name changed
+      {off, pad("ctl\x01\t\x7f\xc3\xa9 =\"", true)},
+      {pad("Pad X", true), pad("", false)},                  // back, and a pad the device names
+      {pad("  spaced  ", false), pad("", true)},
+  };
+  test::PrivateFolder folder;
+  const std::string path = folder / "pads.txt";
+  std::vector<std::string> recorded;
+  {
+    KeyRecorder recorder;
+    ASSERT_TRUE(recorder.open(path, "input_test", 1));
+    InputKeysPerFrame(true);
+    for (std::uint32_t f = 0; f < frames.size(); ++f) {
+      ws.setPad(0, frames[f][0]);
+      ws.setPad(1, frames[f][1]);
+      InputUpdate();
+      ws.setPad(0, off);  // what the device does after the frame step is not the frame's
+      recorder.pads(f, InputFramePads());
+      recorded.push_back(PadAnswers());
+    }
+    InputKeysPerFrame(false);
+    ASSERT_TRUE(recorder.finish(""));
+  }
+  EXPECT_EQ(recorded[5], "1:1 [Pad X] 1 0 0; 2:1 [Scripted gamepad 2] 0 0 4101; ");
+  EXPECT_EQ(recorded[1], "1:1 [Pad X] 1 1 0; 2:1 [Quote \"q\" back\\slash # hash] 0 0 4101; ");
+
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse(text.str(), &error)) << error << "\n" << text.str();
+  // Who a pad is goes on its lines only when it changes.
+  const std::string lines = text.str();
+  EXPECT_NE(lines.find("\n0 pad 1 name=\"Pad X\" rumble\n1 pad 1 A\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\n3 pad 1 name=\"Pad X\"\n"), std::string::npos) << lines;
+  ws.setPad(0, off);
+  ws.setPad(1, off);
+  ScriptPlayer player(script, ws);
+  InputKeysPerFrame(true);
+  for (std::uint32_t f = 0; f < frames.size(); ++f) {
+    player.apply(f);
+    InputUpdate();
+    EXPECT_EQ(PadAnswers(), recorded[f]) << "frame " << f << "\n" << lines;
+  }
   InputKeysPerFrame(false);
 }
 

@@ -283,7 +283,8 @@ TEST_F(ProgramRun, GamepadsReplayAndRecordLikeKeys) {
     EXPECT_EQ(g_padFrames, seen) << input << "\n" << Read(record);
   }
   const std::string recorded = Read(record);
-  for (const char* line : {"\n1 pad 1 A DpadRight LeftX=-400\n", "\n3 pad 1 LeftX=1000\n", "\n4 pad 1 off\n"})
+  for (const char* line : {"\n1 pad 1 name=\"Scripted gamepad 1\" A DpadRight LeftX=-400\n",
+                           "\n3 pad 1 LeftX=1000\n", "\n4 pad 1 off\n"})
     EXPECT_NE(recorded.find(line), std::string::npos) << recorded;
 }
 

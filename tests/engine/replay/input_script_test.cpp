@@ -89,6 +89,16 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
       {"5 pad 1 RightTrigger=99999999999999999999\n", "line 1: RightTrigger takes a whole number"},
       {"5 pad 1 off A\n", "line 1: nothing may follow off: \"A\""},
       {"5 pad 1 A off\n", "line 1: unknown pad button: \"off\""},
+      {"5 pad 1 name=Pad\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"Pad\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"Pad # X\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"a\"b\"\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"a\\q\"\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"a\\x4\"\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"a\\\"\n", "line 1: pad name must be in quotes"},
+      {"5 pad 1 name=\"a\\x00\"\n", "line 1: pad name may not hold a zero byte"},
+      {"5 pad 1 A\"\n", "line 1: unknown pad button"},
+      {"5 pad 1 off rumble\n", "line 1: nothing may follow off"},
   };
   for (const Case& c : cases) {
     InputScript script;
@@ -117,7 +127,9 @@ TEST(InputScript, PadLinesHoldEachPadsWholeStateApartFromTheKeys) {
   EXPECT_TRUE(pad2.connected);
   EXPECT_EQ(pad2.buttons, (1u << 0) | (1u << 13));
   EXPECT_EQ(pad2.axes, (std::array<std::int16_t, 6>{-1000, 0, 0, 0, 0, 250}));
-  EXPECT_EQ(script.padAt(0, 1000), (keyboard::PadState{true, 0, {}}));
+  keyboard::PadState bare;
+  bare.connected = true;
+  EXPECT_EQ(script.padAt(0, 1000), bare);
   EXPECT_EQ(script.padAt(1, 12), keyboard::PadState{});
   EXPECT_EQ(script.padAt(1, 20).buttons, 1u << 20);
   for (int bad : {-1, 8}) EXPECT_FALSE(script.padAt(bad, 20).connected);
@@ -125,15 +137,64 @@ TEST(InputScript, PadLinesHoldEachPadsWholeStateApartFromTheKeys) {
   EXPECT_EQ(FormatPadLine(5, 1, pad2), "5 pad 2 A DpadLeft LeftX=-1000 RightTrigger=250");
   EXPECT_EQ(FormatPadLine(12, 1, keyboard::PadState{}), "12 pad 2 off");
   std::string again;
-  for (int slot = 0; slot < keyboard::kMaxPads; ++slot)
-    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)])
-      again += FormatPadLine(frame, slot, pad) + "\n";
+  for (int slot = 0; slot < keyboard::kMaxPads; ++slot) {
+    const keyboard::PadState* before = nullptr;
+    for (const auto& [frame, pad] : script.pads[static_cast<std::size_t>(slot)]) {
+      again += FormatPadLine(frame, slot, pad, before) + "\n";
+      before = &pad;
+    }
+  }
   InputScript back;
   ASSERT_TRUE(back.parse(again, &error)) << error;
   EXPECT_EQ(back.pads, script.pads);
   EXPECT_TRUE(back.changes.empty());
   EXPECT_FALSE(back.empty());
   EXPECT_TRUE(InputScript().empty());
+}
+
+// A pad line may say who the pad is; one that does not keeps who it was while it stays plugged in.
+TEST(InputScript, PadNamesAndRumbleCarryOverUntilThePadIsUnplugged) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("1 pad 1 name=\"Pad  \\\"X\\\" # \\\\ \\x01\\xC3\" rumble A # comment \"\n"
+                           "2 pad 1 B\n"
+                           "3 pad 1 rumble\n"
+                           "4 pad 1 NAME=\"\" X\n"
+                           "5 pad 1 off\n"
+                           "6 pad 1 Y\n"
+                           "8 pad 2 name=\"Later\"\n"
+                           "7 pad 2 A\n",
+                           &error))
+      << error;
+  const struct {
+    int slot;
+    std::uint32_t frame;
+    const char* name;
+    bool rumble;
+    std::uint32_t buttons;
+  } cases[] = {
+      {0, 1, "Pad  \"X\" # \\ \x01\xC3", true, 1u << 0},
+      {0, 2, "Pad  \"X\" # \\ \x01\xC3", true, 1u << 1},
+      {0, 3, "", true, 0},  // says rumble alone: no name
+      {0, 4, "", false, 1u << 2},
+      {0, 6, "", false, 1u << 3},  // plugged in again: its own name, not the old one
+      {1, 7, "", false, 1u << 0},  // the line after it in the file is a later frame
+      {1, 8, "Later", false, 0},
+  };
+  for (const auto& c : cases) {
+    const keyboard::PadState pad = script.padAt(c.slot, c.frame);
+    EXPECT_TRUE(pad.connected) << c.frame;
+    EXPECT_EQ(pad.name, c.name) << c.frame;
+    EXPECT_EQ(pad.rumble, c.rumble) << c.frame;
+    EXPECT_EQ(pad.buttons, c.buttons) << c.frame;
+  }
+  const keyboard::PadState named = script.padAt(0, 1);
+  EXPECT_EQ(FormatPadLine(1, 0, named),
+            "1 pad 1 name=\"Pad  \\x22X\\x22 \\x23 \\x5c \\x01\\xc3\" rumble A");
+  EXPECT_EQ(FormatPadLine(2, 0, script.padAt(0, 2), &named), "2 pad 1 B");
+  EXPECT_EQ(FormatPadLine(4, 0, script.padAt(0, 4), &named), "4 pad 1 name=\"\" X");
+  const keyboard::PadState unplugged = script.padAt(0, 5);
+  EXPECT_EQ(FormatPadLine(6, 0, script.padAt(0, 6), &unplugged), "6 pad 1 Y");
 }
 
 }  // namespace
