@@ -348,12 +348,12 @@ void ChaosMain() {
   ::malloc_trim(0);
   const long endKb = ResidentKb();
   const std::uint64_t endLive = LiveBytes();
-  const long liveGrowthKb = endLive > quarterLive ? static_cast<long>((endLive - quarterLive) / 1024) : 0;
   std::printf("command_chaos: seed %u, %llu calls of %zu commands, resident %ld KB then %ld KB, "
               "live objects %llu KB then %llu KB\n",
               g_settings.seed, static_cast<unsigned long long>(g_log.count), commandCount, quarterKb, endKb,
               static_cast<unsigned long long>(quarterLive / 1024), static_cast<unsigned long long>(endLive / 1024));
 #if !defined(__SANITIZE_ADDRESS__)
+  const long liveGrowthKb = endLive > quarterLive ? static_cast<long>((endLive - quarterLive) / 1024) : 0;
   if (quarterKb > 0 && endKb - quarterKb > liveGrowthKb + kSlackKb) {
     std::fprintf(stderr, "command_chaos: resident memory grew by %ld KB, the live objects by %ld KB\n",
                  endKb - quarterKb, liveGrowthKb);
