@@ -3,13 +3,8 @@
 # bitmap fills the screen and the minimap bitmap is copied into its black frame, as headless.
 #   bitmap_xvfb.sh EXAMPLE MEDIA_DIR
 set -u
-example=$1
-media=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 # shellcheck source=example_window.sh
-. "$(dirname "${BASH_SOURCE[0]}")/example_window.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/example_window.sh" "$@"
 
 start_example
 sleep 1

@@ -3,13 +3,8 @@
 # ended with Escape; the recording replayed headless ends at the same frame in the same state.
 #   example_replay_xvfb.sh EXAMPLE MEDIA_DIR
 set -u
-example=$1
-media=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 # shellcheck source=example_window.sh
-. "$(dirname "${BASH_SOURCE[0]}")/example_window.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/example_window.sh" "$@"
 
 start_example --record "$work/keys.txt"
 sleep 0.3

@@ -3,7 +3,14 @@
 #                           and sets $pid and $win (the first window it shows) or fails
 #   end_with_escape         taps Escape, as a player ends a game, and fails unless the game
 #                           ends within 2 s with exit code 0
-# The sourcing script sets $example, $media and $work and defines fail.
+# Sourced with the script's arguments, EXAMPLE MEDIA_DIR: it sets $example and $media, a work
+# folder $work removed at exit, and fail.
+
+example=$1
+media=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 
 start_example() {
   cd "$media" || fail "no media folder $media"
